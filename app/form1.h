@@ -1,0 +1,138 @@
+#pragma once
+
+#include "lookandfeel.h"
+#include "namestore.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QGroupBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTreeView;
+
+namespace quillfen {
+
+class Form2;
+class NameListModel;
+struct Services;
+
+// The main window.
+class Form1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Form1(Services &services, QWidget *parent = nullptr);
+    ~Form1() override;
+
+    // The start-up steps, then the window shows with the focus in Text1.
+    void Form_Load();
+    void showLoaded();
+
+    // List options.
+    void Option1_Click();
+    void Option2_Click();
+    void Option3_Click();
+    void Option4_Click();
+    void Option5_Click();
+    void Option6_Click();
+    void Option8_Click();
+    void Option9_Click();
+
+    void Text1_Change();
+    void Text1_GotFocus();
+
+    void PushButton1_Click(); // Start Generating
+    void PushButton2_Click(); // Add First Name
+    void PushButton3_Click(); // Delete/Clear last names
+    void PushButton4_Click(); // Delete/Clear first names
+    void PushButton5_Click(); // Add Last Name
+    void PushButton6_Click(); // Load First Names From File
+    void PushButton7_Click(); // Load Last Names From File
+    void PushButton8_Click(); // Help
+
+    void ListView1_DblClick();
+    void ListView2_DblClick();
+    void ListView1_KeyDown(int keyCode);
+    void ListView2_KeyDown(int keyCode);
+
+    // Refills both lists from the database for the selected source and
+    // gender, in the busy state. Failures pass to the caller.
+    void RefreshNameLists();
+
+    NameSource selectedSource() const;
+    Gender selectedGender() const;
+
+    bool isBusy() const { return m_pointer.state() == WindowPointer::State::Hourglass; }
+    void enterBusy() { m_pointer.setState(WindowPointer::State::Hourglass); }
+    void leaveBusy() { m_pointer.setState(WindowPointer::State::Default); }
+    WindowPointer &pointer() { return m_pointer; }
+
+    NameListModel &firstNames() { return *m_firstNames; }
+    NameListModel &lastNames() { return *m_lastNames; }
+
+    // The results window, made and loaded on first use.
+    Form2 &form2();
+    bool hasForm2() const { return m_form2 != nullptr; }
+
+    Services &services() { return m_services; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void connectHandlers();
+    void setOptionValue(QRadioButton *option, bool value);
+    void runOptionHandler(QRadioButton *option);
+    void saveGroup(std::initializer_list<std::pair<const char *, QRadioButton *>> group);
+    void genderSelected(const QString &handler);
+    void partSelected(const QString &handler);
+    void removeSelectedEntry(QTreeView *view, NameListModel &list);
+    void addName(const QString &handler, const QString &prompt, ImportKind kind);
+    void deleteNames(const QString &handler, ImportKind kind);
+    void loadNames(const QString &handler, ImportKind kind);
+
+    Services &m_services;
+    WindowPointer m_pointer;
+    bool m_centred = false;
+
+    NameListModel *m_firstNames = nullptr;
+    NameListModel *m_lastNames = nullptr;
+    std::unique_ptr<Form2> m_form2;
+
+    QPushButton *PushButton1 = nullptr;
+    QPushButton *PushButton2 = nullptr;
+    QPushButton *PushButton3 = nullptr;
+    QPushButton *PushButton4 = nullptr;
+    QPushButton *PushButton5 = nullptr;
+    QPushButton *PushButton6 = nullptr;
+    QPushButton *PushButton7 = nullptr;
+    QPushButton *PushButton8 = nullptr;
+    QGroupBox *Frame1 = nullptr;
+    QGroupBox *Frame2 = nullptr;
+    QGroupBox *Frame3 = nullptr;
+    QGroupBox *Frame4 = nullptr;
+    QGroupBox *Frame5 = nullptr;
+    QGroupBox *Frame6 = nullptr;
+    QRadioButton *Option1 = nullptr;
+    QRadioButton *Option2 = nullptr;
+    QRadioButton *Option3 = nullptr;
+    QRadioButton *Option4 = nullptr;
+    QRadioButton *Option5 = nullptr;
+    QRadioButton *Option6 = nullptr;
+    QRadioButton *Option8 = nullptr;
+    QRadioButton *Option9 = nullptr;
+    QLineEdit *Text1 = nullptr;
+    QTreeView *ListView1 = nullptr;
+    QTreeView *ListView2 = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+};
+
+} // namespace quillfen

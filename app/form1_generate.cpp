@@ -1,0 +1,82 @@
+// "Start Generating" and "Help" on the main window.
+
+#include "form1.h"
+
+#include "dialogs.h"
+#include "errorbox.h"
+#include "form2.h"
+#include "generator.h"
+#include "namelistmodel.h"
+#include "services.h"
+
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QLineEdit>
+
+namespace quillfen {
+
+void Form1::PushButton1_Click()
+{
+    Operation op(m_services, this, errorTag(QStringLiteral("Form1"), QStringLiteral("PushButton1_Click")));
+    const Amount amount = checkAmount(Text1->text());
+    if (amount.verdict == Amount::Verdict::NotANumber) {
+        m_services.dialogs->messageBox(this, QStringLiteral("How many does not appear to be a number."),
+                                       MessageIcon::None, m_services.applicationTitle);
+        return;
+    }
+    if (amount.verdict == Amount::Verdict::TooLarge) {
+        m_services.dialogs->messageBox(this, QStringLiteral("You must select an amount less than one million."),
+                                       MessageIcon::None, m_services.applicationTitle);
+        return;
+    }
+
+    enterBusy();
+    Form2 *results = nullptr;
+    op.step(116, [&] {
+        results = &form2();
+        results->results().clear();
+    });
+    qint32 n = 0;
+    op.step(118, [&] { n = nameCount(amount.value); });
+
+    const NamePart part = Option4->isChecked()   ? NamePart::FirstAndLast
+                        : Option5->isChecked() ? NamePart::FirstOnly
+                        : Option6->isChecked() ? NamePart::LastOnly
+                                               : NamePart::None;
+    op.step(120, [&] {
+        if (!results)
+            throw Failure(QStringLiteral("Object variable or With block variable not set"));
+        NameRows rows;
+        generateNames(*m_services.random, m_firstNames->rows(), m_lastNames->rows(), n, part, rows,
+                      [this](int percent) {
+                          // The run takes no input; paint only when the shown
+                          // value moves, so the bar costs next to nothing.
+                          ProgressBar1->setValue(percent);
+                          if (ProgressBar1->isVisible())
+                              ProgressBar1->repaint();
+                      });
+        results->results().assign(std::move(rows));
+    });
+
+    op.step(146, [&] { leaveBusy(); });
+    op.step(148, [&] {
+        ProgressBar1->setValue(0);
+        ProgressBar1->setFormat(QStringLiteral("Progress Bar"));
+    });
+    op.step(150, [&] {
+        if (!results)
+            throw Failure(QStringLiteral("Object variable or With block variable not set"));
+        results->show();
+    });
+    op.step(152, [&] { hide(); });
+}
+
+void Form1::PushButton8_Click()
+{
+    Operation op(m_services, this, errorTag(QStringLiteral("Form1"), QStringLiteral("PushButton8_Click")));
+    op.step(100, [&] {
+        m_services.dialogs->messageBox(this, kHelpText, MessageIcon::None, m_services.applicationTitle);
+    });
+}
+
+} // namespace quillfen

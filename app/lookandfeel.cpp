@@ -1,0 +1,152 @@
+#include "lookandfeel.h"
+
+#include "filesystem.h"
+#include "skin.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QtEndian>
+
+namespace quillfen {
+
+namespace {
+
+void setBackground(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+bool takesFaceColor(QWidget *control)
+{
+    return qobject_cast<QRadioButton *>(control) || qobject_cast<QCheckBox *>(control)
+        || qobject_cast<QGroupBox *>(control) || qobject_cast<QLabel *>(control);
+}
+
+} // namespace
+
+QColor buttonFaceColor()
+{
+    return QApplication::palette().color(QPalette::Active, QPalette::Button);
+}
+
+void SetBuiltColors(QWidget *window)
+{
+    setBackground(window, QColor::fromRgba(kBuiltWhite));
+    for (QWidget *control : window->findChildren<QWidget *>()) {
+        if (qobject_cast<QRadioButton *>(control) || qobject_cast<QGroupBox *>(control))
+            setBackground(control, QColor::fromRgba(kBuiltWhite));
+    }
+}
+
+void SetFaceColors(QWidget *window)
+{
+    const QColor face = buttonFaceColor();
+    setBackground(window, face);
+    for (QWidget *control : window->findChildren<QWidget *>()) {
+        if (takesFaceColor(control))
+            setBackground(control, face);
+    }
+}
+
+void ApplySkin(QWidget *window, SkinEngine &skin, const QString &programFolder)
+{
+    const QString skinFile = programFolder + QStringLiteral("/x/o.cjs");
+    if (!QFileInfo(skinFile).isFile())
+        return;
+    SetFaceColors(window);
+    skin.loadSkin(skinFile, QString());
+    skin.setOptions(skin.options() | 1);
+    skin.setEnabled(true);
+    skin.setApplyToNewWindows(true);
+    skin.applyWindow(window);
+}
+
+std::optional<QCursor> loadCursorFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    // ICONDIR (6 bytes) then the first ICONDIRENTRY; in a cursor file its
+    // planes and bit-count fields hold the hotspot.
+    if (bytes.size() < 22 || qFromLittleEndian<quint16>(bytes.constData() + 2) != 2)
+        return std::nullopt;
+    const int hotX = qFromLittleEndian<quint16>(bytes.constData() + 10);
+    const int hotY = qFromLittleEndian<quint16>(bytes.constData() + 12);
+    QImage image;
+    if (!image.loadFromData(bytes, "cur") && !image.loadFromData(bytes, "ico"))
+        return std::nullopt;
+    return QCursor(QPixmap::fromImage(image), hotX, hotY);
+}
+
+void WindowPointer::setState(State state)
+{
+    m_state = state;
+    switch (state) {
+    case State::Default:
+        m_window->setCursor(Qt::ArrowCursor);
+        break;
+    case State::Custom:
+        if (m_custom)
+            m_window->setCursor(*m_custom);
+        else
+            m_window->setCursor(Qt::ArrowCursor);
+        break;
+    case State::Hourglass:
+        m_window->setCursor(Qt::WaitCursor);
+        break;
+    }
+}
+
+void WindowPointer::hover(State state)
+{
+    if (m_state == State::Hourglass || m_state == state)
+        return;
+    setState(state);
+}
+
+Qt::CursorShape WindowPointer::shape() const
+{
+    return m_window->cursor().shape();
+}
+
+void HoverRule::watch(QWidget *control)
+{
+    control->setMouseTracking(true);
+    control->installEventFilter(this);
+    // Lists take the mouse in their viewport.
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(control)) {
+        area->viewport()->setMouseTracking(true);
+        area->viewport()->installEventFilter(this);
+    }
+}
+
+bool HoverRule::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Enter) {
+        m_pointer.hover(m_state);
+    } else if (event->type() == QEvent::MouseMove) {
+        // A move that a child ignored reaches its parent too; only a move
+        // over the watched control itself counts.
+        auto *control = static_cast<QWidget *>(watched);
+        const auto *move = static_cast<QMouseEvent *>(event);
+        if (!control->childAt(move->position().toPoint()))
+            m_pointer.hover(m_state);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace quillfen

@@ -1,0 +1,55 @@
+#include "config.h"
+#include "dialogs.h"
+#include "form1.h"
+#include "programfolder.h"
+#include "randomsource.h"
+#include "services.h"
+#include "settingsstore.h"
+#include "shell.h"
+#include "skin.h"
+#include "spreadsheet.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+using namespace quillfen;
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quillfen"));
+    QApplication::setApplicationDisplayName(kProductName);
+    QApplication::setApplicationVersion(QStringLiteral(QUILLFEN_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUILLFEN_APP_ID));
+
+    const QString binFolder = QCoreApplication::applicationDirPath();
+    const Locations locations = findLocations(
+        binFolder, QDir(binFolder).filePath(QStringLiteral(QUILLFEN_DATA_FROM_BIN)),
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/quillfen"));
+
+    IniSettingsStore settings;
+    QtDialogs dialogs;
+    DesktopShell shell;
+    TimeSeededRandom random;
+    StyleSheetSkin skin;
+    XlsxSpreadsheet spreadsheet(shell);
+
+    Services services;
+    services.settings = &settings;
+    services.dialogs = &dialogs;
+    services.shell = &shell;
+    services.random = &random;
+    services.skin = &skin;
+    services.spreadsheet = &spreadsheet;
+    services.programFolder = locations.programFolder;
+    services.databaseFile = locations.databaseFile;
+    services.supportAddress = QStringLiteral(QUILLFEN_SUPPORT_ADDRESS);
+    services.homePage = QStringLiteral(QUILLFEN_HOME_PAGE);
+    services.endProcess = [] { QCoreApplication::exit(0); };
+
+    Form1 form(services);
+    form.Form_Load();
+    form.showLoaded();
+    return app.exec();
+}

@@ -1,0 +1,130 @@
+#include "windowkit.h"
+
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTreeView>
+
+namespace quillfen {
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+}
+
+QFont windowFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setBold(true);
+    font.setPointSizeF(9);
+    return font;
+}
+
+QFont buttonFont()
+{
+    QFont font = windowFont();
+    font.setPointSizeF(11.25);
+    return font;
+}
+
+void makeFixedWindow(QWidget *window, int widthTwips, int heightTwips)
+{
+    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    window->setFixedSize(twipsToPixels(widthTwips), twipsToPixels(heightTwips));
+    window->setFont(windowFont());
+}
+
+void centreOnScreen(QWidget *window)
+{
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect geometry)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setFont(buttonFont());
+    button->setGeometry(geometry);
+    return button;
+}
+
+QGroupBox *makeFrame(QWidget *parent, const char *name, const QString &caption, QRect geometry)
+{
+    auto *frame = new QGroupBox(caption, parent);
+    frame->setObjectName(QLatin1String(name));
+    frame->setGeometry(geometry);
+    return frame;
+}
+
+QRadioButton *makeOption(QWidget *parent, const char *name, const QString &caption, QRect geometry)
+{
+    auto *option = new QRadioButton(caption, parent);
+    option->setObjectName(QLatin1String(name));
+    option->setGeometry(geometry);
+    return option;
+}
+
+QTreeView *makeListView(QWidget *parent, const char *name, QAbstractItemModel *model, QRect geometry)
+{
+    auto *view = new QTreeView(parent);
+    view->setObjectName(QLatin1String(name));
+    view->setAccessibleName(QLatin1String(name));
+    view->setRootIsDecorated(false);
+    view->setItemsExpandable(false);
+    view->setUniformRowHeights(true);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSortingEnabled(false);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->header()->setStretchLastSection(false);
+    view->header()->setSectionsMovable(false);
+    view->setModel(model);
+    view->setGeometry(geometry);
+    return view;
+}
+
+QIcon applicationIcon()
+{
+    // A quill over a sheet of lines, drawn so that every size is sharp.
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(size / 64.0, size / 64.0);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x2f, 0x5d, 0x8a));
+        painter.drawRoundedRect(QRectF(4, 4, 56, 56), 10, 10);
+        painter.setBrush(QColor(0xf4, 0xf1, 0xe8));
+        painter.drawRect(QRectF(14, 12, 30, 40));
+        painter.setPen(QPen(QColor(0x9a, 0xa7, 0xb4), 2.5));
+        for (int y : {22, 30, 38})
+            painter.drawLine(QPointF(18, y), QPointF(36, y));
+        QPainterPath quill;
+        quill.moveTo(22, 50);
+        quill.cubicTo(30, 34, 44, 18, 56, 8);
+        quill.cubicTo(54, 24, 42, 40, 26, 48);
+        quill.closeSubpath();
+        painter.setPen(QPen(QColor(0x1d, 0x2b, 0x38), 1.5));
+        painter.setBrush(QColor(0xe8, 0xb9, 0x4a));
+        painter.drawPath(quill);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace quillfen

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QFont>
+#include <QIcon>
+#include <QRect>
+#include <QString>
+
+class QAbstractItemModel;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+class QTreeView;
+class QWidget;
+
+namespace quillfen {
+
+// Layouts are given in twips: 15 to a pixel at 96 dots per inch.
+constexpr int twipsToPixels(int twips)
+{
+    return (twips + 7) / 15;
+}
+QRect twipsRect(int left, int top, int width, int height);
+
+QFont windowFont();  // Arial, bold, 9 pt
+QFont buttonFont();  // Arial, bold, 11.25 pt
+
+// A fixed-size window with a minimize button and no maximize button.
+void makeFixedWindow(QWidget *window, int widthTwips, int heightTwips);
+void centreOnScreen(QWidget *window);
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect geometry);
+QGroupBox *makeFrame(QWidget *parent, const char *name, const QString &caption, QRect geometry);
+QRadioButton *makeOption(QWidget *parent, const char *name, const QString &caption, QRect geometry);
+// A one-column report list over a model: no item widgets, uniform rows.
+QTreeView *makeListView(QWidget *parent, const char *name, QAbstractItemModel *model, QRect geometry);
+
+QIcon applicationIcon();
+
+} // namespace quillfen

@@ -1,0 +1,117 @@
+#include "generator.h"
+
+#include "namelistmodel.h"
+#include "propercase.h"
+#include "randomsource.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace quillfen {
+
+const QString kHelpText = QStringLiteral("You have two options for generating: ") + QStringLiteral("\r\r")
+                        + QStringLiteral("1. You can generate from Marnek's List which contains my collection of "
+                                         "first and last names.")
+                        + QStringLiteral("\r\r")
+                        + QStringLiteral("2. You can generate using your User List. In this case, names can be "
+                                         "loaded from a text file or added one at a time.");
+
+qint32 RandomIndex(RandomSource &random, qint32 n)
+{
+    return qint32(std::floor(random.next() * double(n))) + 1;
+}
+
+QString RemoveSpaces(QStringView text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (QChar c : text) {
+        if (c != QLatin1Char(' '))
+            result.append(c);
+    }
+    return result;
+}
+
+Amount checkAmount(const QString &text, const QLocale &locale)
+{
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    double value = locale.toDouble(trimmed, &ok);
+    if (!ok)
+        value = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value))
+        return {};
+    if (value >= 1000001.0)
+        return {Amount::Verdict::TooLarge, value};
+    return {Amount::Verdict::Accepted, value};
+}
+
+qint32 nameCount(double amount)
+{
+    const double rounded = std::nearbyint(amount); // half to even in the default mode
+    if (rounded < double(std::numeric_limits<qint32>::min()))
+        return 0;
+    return qint32(rounded);
+}
+
+namespace {
+
+// What every entry of a panel becomes once drawn: spaces out, proper case.
+// Done once a panel rather than once a draw; the functions are pure.
+std::vector<QString> preparedPanel(const NameRows &panel)
+{
+    std::vector<QString> prepared;
+    prepared.reserve(size_t(panel.size()));
+    for (qsizetype i = 0; i < panel.size(); ++i)
+        prepared.push_back(ProperCase(RemoveSpaces(panel.at(i))));
+    return prepared;
+}
+
+} // namespace
+
+void generateNames(RandomSource &random, const NameRows &firstPanel, const NameRows &lastPanel, qint32 n,
+                   NamePart part, NameRows &out, const std::function<void(int percent)> &progress)
+{
+    if (n <= 0)
+        return;
+    const std::vector<QString> firsts = preparedPanel(firstPanel);
+    const std::vector<QString> lasts = preparedPanel(lastPanel);
+    const qint32 firstCount = qint32(firsts.size());
+    const qint32 lastCount = qint32(lasts.size());
+    QStringView first;
+    QStringView last;
+    QString row;
+    out.reserve(out.size() + n, qsizetype(n) * 14);
+    int shown = -1;
+    for (qint32 i = 1; i <= n; ++i) {
+        const qint32 k = RandomIndex(random, lastCount);
+        if (lastCount > 0)
+            last = lasts[size_t(k - 1)];
+        const qint32 j = RandomIndex(random, firstCount);
+        if (firstCount > 0)
+            first = firsts[size_t(j - 1)];
+        switch (part) {
+        case NamePart::FirstAndLast:
+            row.clear();
+            row.append(first).append(QLatin1Char(' ')).append(last);
+            out.append(row);
+            break;
+        case NamePart::FirstOnly:
+            out.append(first);
+            break;
+        case NamePart::LastOnly:
+            out.append(last);
+            break;
+        case NamePart::None:
+            break;
+        }
+        const int percent = int(qint64(i) * 100 / n);
+        if (percent != shown) {
+            shown = percent;
+            progress(percent);
+        }
+    }
+}
+
+} // namespace quillfen

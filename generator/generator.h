@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+
+namespace quillfen {
+
+class NameRows;
+class RandomSource;
+
+// floor(u * n) + 1 for one new draw u.
+qint32 RandomIndex(RandomSource &random, qint32 n);
+
+// Deletes every U+0020; tabs and other white space stay.
+QString RemoveSpaces(QStringView text);
+
+enum class NamePart { None, FirstAndLast, FirstOnly, LastOnly };
+
+struct Amount {
+    enum class Verdict { NotANumber, TooLarge, Accepted };
+    Verdict verdict = Verdict::NotANumber;
+    double value = 0;
+};
+
+// Numeric in the user's locale (sign, separators, exponent, spaces around),
+// and below 1000001.
+Amount checkAmount(const QString &text, const QLocale &locale = QLocale());
+
+// The amount rounded half to even; an amount outside the signed 32-bit range
+// below makes no names.
+qint32 nameCount(double amount);
+
+// Appends n names to out, two draws a name, the last name first. A panel
+// with no rows keeps the current name of its part. progress(percent) is
+// called whenever the whole percentage changes and once at 100.
+void generateNames(RandomSource &random, const NameRows &firstPanel, const NameRows &lastPanel, qint32 n,
+                   NamePart part, NameRows &out, const std::function<void(int percent)> &progress);
+
+extern const QString kHelpText;
+
+} // namespace quillfen

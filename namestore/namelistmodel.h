@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <vector>
+
+namespace quillfen {
+
+// The texts of a list, packed into one buffer with an end offset per row, so
+// a million rows cost their characters and four bytes each, not an object
+// each.
+class NameRows
+{
+public:
+    qsizetype size() const { return qsizetype(m_ends.size()); }
+    bool isEmpty() const { return m_ends.empty(); }
+    QStringView at(qsizetype row) const
+    {
+        const qsizetype begin = row == 0 ? 0 : m_ends[size_t(row - 1)];
+        return QStringView(m_text).mid(begin, m_ends[size_t(row)] - begin);
+    }
+    void append(QStringView text)
+    {
+        m_text.append(text);
+        m_ends.push_back(quint32(m_text.size()));
+    }
+    void reserve(qsizetype rows, qsizetype characters)
+    {
+        m_ends.reserve(size_t(rows));
+        m_text.reserve(characters);
+    }
+    void removeAt(qsizetype row);
+    void clear()
+    {
+        m_text.clear();
+        m_ends.clear();
+    }
+
+private:
+    QString m_text;
+    std::vector<quint32> m_ends;
+};
+
+// A one-column list for the list views. The column exists only once it has
+// been added, as the load steps do.
+class NameListModel : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+
+    void addColumn(const QString &title);
+
+    qsizetype count() const { return m_rows.size(); }
+    // Positions are 1-based, as the list operations number them.
+    QString text(qsizetype position) const { return m_rows.at(position - 1).toString(); }
+    QStringView textView(qsizetype position) const { return m_rows.at(position - 1); }
+    const NameRows &rows() const { return m_rows; }
+    QStringList texts() const;
+
+    void clear();
+    void append(QStringView text);
+    void removeAt(qsizetype position);
+    // Replaces every row at once (one reset for the views).
+    void assign(NameRows &&rows);
+
+private:
+    NameRows m_rows;
+    QStringList m_columns;
+};
+
+} // namespace quillfen

@@ -1,0 +1,99 @@
+#include "namestore.h"
+
+#include "database.h"
+#include "namelistmodel.h"
+#include "propercase.h"
+#include "statements.h"
+
+namespace quillfen {
+
+QString cutName(const QString &name)
+{
+    qsizetype units = 0;
+    for (qsizetype characters = 0; units < name.size() && characters < kNameLength; ++characters) {
+        const bool pair = name.at(units).isHighSurrogate() && units + 1 < name.size()
+                       && name.at(units + 1).isLowSurrogate();
+        units += pair ? 2 : 1;
+    }
+    return name.left(units);
+}
+
+void openNameDatabase(DbConnection &connection, const QString &databaseFile)
+{
+    connection.setMode(3);
+    connection.open(databaseFile);
+}
+
+namespace {
+
+void fillList(DbRecordSet &records, DbConnection &connection, const char *select, const char *column,
+              NameListModel &list)
+{
+    records.open(select, connection);
+    NameRows rows;
+    QString cased;
+    try {
+        while (!records.eof()) {
+            cased.clear();
+            appendProperCase(cased, records.field(column));
+            rows.append(cased);
+            records.moveNext();
+        }
+    } catch (...) {
+        list.assign(std::move(rows));
+        records.close();
+        throw;
+    }
+    list.assign(std::move(rows));
+    if (records.state() != ObjectState::Closed)
+        records.close();
+}
+
+} // namespace
+
+void refillNameLists(const QString &databaseFile, NameSource source, Gender gender, NameListModel &firstNames,
+                     NameListModel &lastNames)
+{
+    using namespace statements;
+    DbConnection connection;
+    openNameDatabase(connection, databaseFile);
+    DbRecordSet records;
+    if (source == NameSource::User) {
+        fillList(records, connection, S1, "firstname", firstNames);
+        fillList(records, connection, S2, "lastname", lastNames);
+    } else if (source == NameSource::BuiltIn) {
+        fillList(records, connection, S3, "Last", lastNames);
+        switch (gender) {
+        case Gender::Both:
+            fillList(records, connection, S4, "firstname", firstNames);
+            break;
+        case Gender::Male:
+            fillList(records, connection, S5, "mfirst", firstNames);
+            break;
+        case Gender::Female:
+            fillList(records, connection, S6, "ffirst", firstNames);
+            break;
+        case Gender::None:
+            break;
+        }
+    }
+    if (connection.state() != ObjectState::Closed)
+        connection.close();
+}
+
+const char *insertStatement(NameSource source, ImportKind kind)
+{
+    using namespace statements;
+    const bool first = kind == ImportKind::FirstNames;
+    switch (source) {
+    case NameSource::BuiltIn:
+        return first ? I1 : I3;
+    case NameSource::User:
+        return first ? I2 : I4;
+    case NameSource::None:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace quillfen

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace quillfen {
+
+class DbConnection;
+class NameListModel;
+
+enum class NameSource { None, BuiltIn, User };
+enum class Gender { None, Both, Male, Female };
+enum class ImportKind : qint16 { FirstNames = 1, LastNames = 2 };
+
+inline constexpr qsizetype kNameLength = 50;
+
+// The first 50 characters of a name; a character outside the BMP is never cut
+// in half.
+QString cutName(const QString &name);
+
+// Opens a read-write connection to the name database, as every operation does.
+void openNameDatabase(DbConnection &connection, const QString &databaseFile);
+
+// Refills both lists for the source and gender. A list is cleared only once
+// its statement has opened; a read that fails leaves the rows read so far.
+// Failures pass to the caller.
+void refillNameLists(const QString &databaseFile, NameSource source, Gender gender, NameListModel &firstNames,
+                     NameListModel &lastNames);
+
+// The insert for a source and kind, or nullptr when no source is selected.
+const char *insertStatement(NameSource source, ImportKind kind);
+
+} // namespace quillfen

@@ -1,0 +1,259 @@
+#include "database.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace quillfen {
+
+bool DatabaseFailure::repeats() const noexcept
+{
+    switch (m_code & 0xff) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_FULL:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_IOERR:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_PERM:
+    case SQLITE_NOMEM:
+    case SQLITE_MISUSE:
+    case SQLITE_ERROR: // no such table or collation: the file is not ours
+        return true;
+    default:
+        return false;
+    }
+}
+
+int compareNoCase(const char *a, int aBytes, const char *b, int bBytes)
+{
+    // ASCII fast path; the first byte outside ASCII hands the rest over to
+    // Qt's case folding, which agrees with it on ASCII.
+    const int common = std::min(aBytes, bBytes);
+    int i = 0;
+    for (; i < common; ++i) {
+        const unsigned char ca = static_cast<unsigned char>(a[i]);
+        const unsigned char cb = static_cast<unsigned char>(b[i]);
+        if ((ca | cb) & 0x80)
+            break;
+        const unsigned char la = (ca >= 'A' && ca <= 'Z') ? ca + 32 : ca;
+        const unsigned char lb = (cb >= 'A' && cb <= 'Z') ? cb + 32 : cb;
+        if (la != lb)
+            return la < lb ? -1 : 1;
+    }
+    if (i == common && !(i < aBytes && (static_cast<unsigned char>(a[i]) & 0x80))
+        && !(i < bBytes && (static_cast<unsigned char>(b[i]) & 0x80)))
+        return aBytes == bBytes ? 0 : (aBytes < bBytes ? -1 : 1);
+    const QString restA = QString::fromUtf8(a + i, aBytes - i);
+    const QString restB = QString::fromUtf8(b + i, bBytes - i);
+    const int result = restA.compare(restB, Qt::CaseInsensitive);
+    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+}
+
+namespace {
+
+int collate(void *, int aBytes, const void *a, int bBytes, const void *b)
+{
+    return compareNoCase(static_cast<const char *>(a), aBytes, static_cast<const char *>(b), bBytes);
+}
+
+} // namespace
+
+void registerCollation(sqlite3 *db)
+{
+    sqlite3_create_collation_v2(db, "UNOCASE", SQLITE_UTF8, nullptr, collate, nullptr);
+}
+
+DbConnection::DbConnection() = default;
+
+DbConnection::~DbConnection()
+{
+    close();
+}
+
+void DbConnection::setMode(int mode)
+{
+    m_mode = mode;
+}
+
+void DbConnection::open(const QString &file)
+{
+    close();
+    m_file = file;
+    // Never create: a missing file is a failure that names it.
+    if (!QFileInfo::exists(file))
+        throw DatabaseFailure(QStringLiteral("Could not find file '%1'.").arg(file), SQLITE_CANTOPEN);
+    const int flags = (m_mode == 1 ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        throw DatabaseFailure(QStringLiteral("%1: '%2'").arg(message, file), rc);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    // Another copy of the program may be writing: wait a little for it.
+    sqlite3_busy_timeout(db, 3000);
+    registerCollation(db);
+    m_db = db;
+}
+
+void DbConnection::close()
+{
+    for (auto &[sql, statement] : m_statements)
+        sqlite3_finalize(statement);
+    m_statements.clear();
+    if (m_db) {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+void DbConnection::fail(int code) const
+{
+    QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(code));
+    if (code == SQLITE_CANTOPEN || (code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_READONLY)
+        message += QStringLiteral(": '%1'").arg(m_file);
+    throw DatabaseFailure(message, code);
+}
+
+sqlite3_stmt *DbConnection::prepared(const char *sql)
+{
+    if (!m_db)
+        throw DatabaseFailure(QStringLiteral("Operation is not allowed when the object is closed."), SQLITE_MISUSE);
+    auto found = m_statements.find(sql);
+    if (found != m_statements.end()) {
+        sqlite3_reset(found->second);
+        sqlite3_clear_bindings(found->second);
+        return found->second;
+    }
+    sqlite3_stmt *statement = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    m_statements.emplace(sql, statement);
+    return statement;
+}
+
+void DbConnection::execute(const char *sql)
+{
+    sqlite3_stmt *statement = prepared(sql);
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        fail(rc);
+}
+
+void DbConnection::execute(const char *sql, const QString &value)
+{
+    sqlite3_stmt *statement = prepared(sql);
+    const QByteArray utf8 = value.toUtf8();
+    sqlite3_bind_text(statement, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        fail(rc);
+}
+
+void DbConnection::begin()
+{
+    execute("BEGIN");
+}
+
+void DbConnection::commit()
+{
+    if (inTransaction())
+        execute("COMMIT");
+}
+
+bool DbConnection::inTransaction() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
+
+DbRecordSet::~DbRecordSet()
+{
+    close();
+}
+
+void DbRecordSet::open(const char *sql, DbConnection &connection)
+{
+    close();
+    sqlite3_stmt *statement = connection.prepared(sql);
+    m_connection = &connection;
+    m_statement = statement;
+    m_lastColumn = nullptr;
+    try {
+        step();
+    } catch (...) {
+        m_statement = nullptr;
+        throw;
+    }
+}
+
+void DbRecordSet::step()
+{
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW) {
+        m_eof = false;
+    } else if (rc == SQLITE_DONE) {
+        m_eof = true;
+    } else {
+        m_eof = true;
+        sqlite3_reset(m_statement);
+        m_connection->fail(rc);
+    }
+}
+
+QString DbRecordSet::field(const char *column) const
+{
+    if (!m_statement || m_eof)
+        throw DatabaseFailure(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."),
+                              SQLITE_MISUSE);
+    if (column != m_lastColumn) {
+        m_lastIndex = -1;
+        const int count = sqlite3_column_count(m_statement);
+        for (int i = 0; i < count; ++i) {
+            if (sqlite3_stricmp(sqlite3_column_name(m_statement, i), column) == 0) {
+                m_lastIndex = i;
+                break;
+            }
+        }
+        m_lastColumn = column;
+    }
+    if (m_lastIndex < 0)
+        throw DatabaseFailure(
+            QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: %1")
+                .arg(QString::fromUtf8(column)),
+            SQLITE_ERROR);
+    if (sqlite3_column_type(m_statement, m_lastIndex) == SQLITE_NULL)
+        throw DatabaseFailure(QStringLiteral("Invalid use of Null"), SQLITE_MISMATCH);
+    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, m_lastIndex));
+    return QString::fromUtf8(text, sqlite3_column_bytes(m_statement, m_lastIndex));
+}
+
+void DbRecordSet::moveNext()
+{
+    if (!m_statement || m_eof)
+        throw DatabaseFailure(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."),
+                              SQLITE_MISUSE);
+    step();
+}
+
+void DbRecordSet::close()
+{
+    if (m_statement)
+        sqlite3_reset(m_statement);
+    m_statement = nullptr;
+    m_connection = nullptr;
+    m_eof = true;
+}
+
+} // namespace quillfen

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "failure.h"
+
+#include <QString>
+
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace quillfen {
+
+// A failure of the database engine, with its message and result code.
+class DatabaseFailure : public Failure
+{
+public:
+    DatabaseFailure(QString description, int code) : Failure(std::move(description)), m_code(code) {}
+    int code() const noexcept { return m_code; }
+    // True for failures of the file or the connection itself (missing,
+    // read-only, full, corrupt, locked): every later statement would fail too.
+    bool repeats() const noexcept;
+
+private:
+    int m_code;
+};
+
+enum class ObjectState { Closed = 0, Open = 1 };
+
+// One connection to the name database, opened read-write and never created.
+// Every operation makes its own and closes it before it ends.
+class DbConnection
+{
+public:
+    DbConnection();
+    ~DbConnection();
+    DbConnection(const DbConnection &) = delete;
+    DbConnection &operator=(const DbConnection &) = delete;
+
+    void setMode(int mode);
+    void open(const QString &file);
+    ObjectState state() const { return m_db ? ObjectState::Open : ObjectState::Closed; }
+    void close();
+
+    // Runs a statement that changes data; the values are bound to its "?"s.
+    void execute(const char *sql);
+    void execute(const char *sql, const QString &value);
+
+    // A transaction around a batch of statements. Each statement still
+    // succeeds or fails on its own inside it.
+    void begin();
+    void commit();
+    bool inTransaction() const;
+
+    sqlite3 *handle() const { return m_db; }
+    sqlite3_stmt *prepared(const char *sql);
+    [[noreturn]] void fail(int code) const;
+
+private:
+    sqlite3 *m_db = nullptr;
+    int m_mode = 0;
+    QString m_file;
+    // Statements are kept for the life of the connection; imports run the
+    // same insert a million times.
+    std::unordered_map<const char *, sqlite3_stmt *> m_statements;
+};
+
+// A forward-only, read-only record set over one select.
+class DbRecordSet
+{
+public:
+    DbRecordSet() = default;
+    ~DbRecordSet();
+    DbRecordSet(const DbRecordSet &) = delete;
+    DbRecordSet &operator=(const DbRecordSet &) = delete;
+
+    void open(const char *sql, DbConnection &connection);
+    ObjectState state() const { return m_statement ? ObjectState::Open : ObjectState::Closed; }
+    bool eof() const { return m_eof; }
+    // The current row's value of the named column. A null value fails.
+    QString field(const char *column) const;
+    void moveNext();
+    void close();
+
+private:
+    void step();
+
+    DbConnection *m_connection = nullptr;
+    sqlite3_stmt *m_statement = nullptr;
+    bool m_eof = true;
+    mutable const char *m_lastColumn = nullptr;
+    mutable int m_lastIndex = -1;
+};
+
+// Compares two texts case-insensitively for every letter, not only A to Z.
+// Registered on every connection as the collation "UNOCASE".
+int compareNoCase(const char *a, int aBytes, const char *b, int bBytes);
+void registerCollation(sqlite3 *db);
+
+} // namespace quillfen

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace quillfen {
+
+struct Locations {
+    // The folder with the files the program reads beside itself.
+    QString programFolder;
+    // The name database in use.
+    QString databaseFile;
+};
+
+// The folder of the executable when it holds names.db (the build tree, a
+// portable copy), otherwise the installed data folder. When the program
+// folder cannot be written, the database in use is a per-user copy in
+// userDataFolder, made from the shipped one the first time it is needed; a
+// missing shipped file is never replaced by an empty one.
+Locations findLocations(const QString &executableFolder, const QString &installedFolder,
+                        const QString &userDataFolder);
+
+} // namespace quillfen

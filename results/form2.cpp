@@ -1,0 +1,232 @@
+#include "form2.h"
+
+#include "dialogs.h"
+#include "errorbox.h"
+#include "filesystem.h"
+#include "importer.h"
+#include "namelistmodel.h"
+#include "saving.h"
+#include "services.h"
+#include "settings.h"
+#include "skin.h"
+#include "spreadsheet.h"
+#include "windowkit.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeView>
+
+namespace quillfen {
+
+namespace {
+
+QString tag(const char *handler)
+{
+    return errorTag(QStringLiteral("Form2"), QLatin1String(handler));
+}
+
+} // namespace
+
+Form2::Form2(Services &services, QWidget *mainWindow)
+    : m_services(services), m_mainWindow(mainWindow), m_pointer(this)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Preview"));
+    makeFixedWindow(this, 8040, 7800);
+    buildControls();
+    SetBuiltColors(this);
+}
+
+Form2::~Form2() = default;
+
+void Form2::buildControls()
+{
+    m_results = new NameListModel(this);
+    PushButton8 = makeButton(this, "PushButton8", QStringLiteral("< Back"), twipsRect(120, 120, 7800, 405));
+    Frame2 = makeFrame(this, "Frame2", QStringLiteral("Output"), twipsRect(120, 570, 7800, 720));
+    Option4 = makeOption(Frame2, "Option4", QStringLiteral("Text File"), twipsRect(240, 300, 1335, 255));
+    Option5 = makeOption(Frame2, "Option5", QStringLiteral("Excel (2 cells)"), twipsRect(1575, 300, 1695, 255));
+    Option6 = makeOption(Frame2, "Option6", QStringLiteral("Excel (1 cell)"), twipsRect(3555, 300, 1695, 255));
+    Option4->setChecked(true);
+    ListView1 = makeListView(this, "ListView1", m_results, twipsRect(120, 1395, 7800, 4935));
+    Frame4 = makeFrame(this, "Frame4", QStringLiteral("Save Results To This Folder"), twipsRect(120, 6360, 7800, 810));
+    Text2 = new QLineEdit(Frame4);
+    Text2->setObjectName(QStringLiteral("Text2"));
+    Text2->setAccessibleName(QStringLiteral("Save Results To This Folder"));
+    Text2->setGeometry(twipsRect(240, 300, 6630, 345));
+    PushButton1 = makeButton(Frame4, "PushButton1", QStringLiteral("..."), twipsRect(6960, 300, 600, 345));
+    PushButton1->setAccessibleName(QStringLiteral("Choose the folder"));
+    PushButton2 = makeButton(this, "PushButton2", QStringLiteral("Save Results"), twipsRect(120, 7290, 7800, 405));
+
+    const QList<QWidget *> order{ListView1, Option6, Option4, Option5, PushButton2, PushButton8, Text2, PushButton1};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order.at(i), order.at(i + 1));
+
+    connect(PushButton8, &QPushButton::clicked, this, &Form2::PushButton8_Click);
+    connect(PushButton2, &QPushButton::clicked, this, &Form2::PushButton2_Click);
+    connect(PushButton1, &QPushButton::clicked, this, &Form2::PushButton1_Click);
+    connect(Text2, &QLineEdit::textChanged, this, &Form2::Text2_Change);
+
+    using State = WindowPointer::State;
+    auto *arrow = new HoverRule(m_pointer, State::Default, this);
+    for (QWidget *control : std::initializer_list<QWidget *>{this, Frame2, Frame4, ListView1, Option4, Option5, Option6})
+        arrow->watch(control);
+    auto *hand = new HoverRule(m_pointer, State::Custom, this);
+    for (QPushButton *button : {PushButton1, PushButton2, PushButton8})
+        hand->watch(button);
+}
+
+void Form2::Form_Load()
+{
+    Operation op(m_services, this, tag("Form_Load"));
+    op.step(100, [&] { m_results->addColumn(QStringLiteral("Names")); });
+    op.step(102, [&] { ListView1->header()->resizeSection(0, twipsToPixels(7000)); });
+    const QString handFile = m_services.programFolder + QStringLiteral("/HAND-M.CUR");
+    bool hasHand = false;
+    op.step(104, [&] { hasHand = FileExists(handFile); });
+    if (hasHand) {
+        op.step(106, [&] {
+            const auto cursor = loadCursorFile(handFile);
+            if (!cursor)
+                throw Failure(QStringLiteral("Invalid picture: '%1'").arg(handFile));
+            m_pointer.setCustomImage(*cursor);
+        });
+    }
+    op.step(108, [&] {
+        SetFaceColors(this);
+        if (m_services.skin)
+            m_services.skin->applyNewWindow(this);
+    });
+    op.step(110, [&] {
+        setWindowTitle(kProductName);
+        setWindowIcon(applicationIcon());
+    });
+    op.step(112, [&] {
+        const QString folder = DefaultSaveFolder();
+        const QString text = Settings(*m_services.settings).text(QStringLiteral("Text2"), folder);
+        if (Text2->text() == text)
+            Text2_Change();
+        else
+            Text2->setText(text);
+    });
+}
+
+void Form2::showEvent(QShowEvent *event)
+{
+    if (!m_centred) {
+        m_centred = true;
+        centreOnScreen(this);
+    }
+    QWidget::showEvent(event);
+}
+
+void Form2::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    if (m_services.endProcess)
+        m_services.endProcess();
+}
+
+void Form2::PushButton8_Click()
+{
+    Operation op(m_services, this, tag("PushButton8_Click"));
+    op.step(100, [&] { m_mainWindow->show(); });
+    op.step(102, [&] { hide(); });
+}
+
+void Form2::Text2_Change()
+{
+    try {
+        Settings(*m_services.settings).setText(QStringLiteral("Text2"), Text2->text());
+    } catch (const Failure &) {
+    }
+}
+
+void Form2::PushButton2_Click()
+{
+    if (Option4->isChecked())
+        saveText();
+    else if (Option5->isChecked())
+        saveWorkbook(128);
+    else if (Option6->isChecked())
+        saveWorkbook(148);
+}
+
+void Form2::saveText()
+{
+    Operation op(m_services, this, tag("PushButton2_Click"));
+    bool isFolder = false;
+    op.step(108, [&] { isFolder = IsFolder(Text2->text()); });
+    if (!isFolder) {
+        op.step(126, [&] {
+            m_services.dialogs->messageBox(this, QStringLiteral("Folder does not exist. Please select another folder."),
+                                           MessageIcon::None, m_services.applicationTitle);
+        });
+        return;
+    }
+    QString path;
+    op.step(110, [&] { path = Text2->text() + QStringLiteral("/results.txt"); });
+    op.step(112, [&] { path = CleanPath(path); });
+    // The text is streamed to the file rather than built first; lines 114 to
+    // 120 have nothing left to do.
+    const bool saved = op.step(122, [&] { SaveTextFile(m_results->rows(), path); });
+    // Never report a save that failed as done.
+    if (!saved)
+        return;
+    op.step(124, [&] {
+        m_services.dialogs->messageBox(
+            this, QStringLiteral("Done.\r\r") + path + QStringLiteral("\r\n\r\nwas created."), MessageIcon::None,
+            m_services.applicationTitle);
+    });
+}
+
+void Form2::saveWorkbook(int firstLine)
+{
+    Operation op(m_services, this, tag("PushButton2_Click"));
+    const bool twoCells = firstLine == 128;
+    const int cellLine = twoCells ? 138 : 156;
+    // When the workbook cannot be made, filled or shown, one box says so and
+    // the save ends: a box for every cell would help no one.
+    Spreadsheet *sheet = m_services.spreadsheet;
+    if (!op.step(firstLine + 2, [&] {
+            if (!sheet)
+                throw Failure(QStringLiteral("No spreadsheet program is available."));
+        }))
+        return;
+    if (!op.step(firstLine + 4, [&] { sheet->newWorkbook(); }))
+        return;
+    const NameRows &rows = m_results->rows();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const int row = int(i + 1);
+        if (twoCells) {
+            const auto [first, second] = twoCellPieces(rows.at(i));
+            if (!op.step(138, [&] { sheet->setCell(row, 1, first.toString()); })
+                || !op.step(140, [&] { sheet->setCell(row, 2, second.toString()); }))
+                return;
+        } else if (!op.step(cellLine, [&] { sheet->setCell(row, 1, rows.at(i).toString()); })) {
+            return;
+        }
+    }
+    if (!op.step(twoCells ? 144 : 160, [&] { sheet->autoFitColumns(); }))
+        return;
+    op.step(twoCells ? 146 : 162, [&] { sheet->makeVisible(); });
+}
+
+void Form2::PushButton1_Click()
+{
+    Operation op(m_services, this, tag("PushButton1_Click"));
+    QString folder;
+    op.step(100, [&] {
+        folder = m_services.dialogs->browseFolder(this, QStringLiteral("Save To This Folder"), QString());
+    });
+    if (folder.isEmpty())
+        return;
+    op.step(104, [&] { Settings(*m_services.settings).setText(QStringLiteral("LastFolderDot"), folder); });
+    op.step(106, [&] { Text2->setText(folderBoxText(folder)); });
+}
+
+} // namespace quillfen

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "lookandfeel.h"
+
+#include <QWidget>
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTreeView;
+
+namespace quillfen {
+
+class NameListModel;
+struct Services;
+
+// The results window: made on first use, then only hidden and shown.
+class Form2 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Form2(Services &services, QWidget *mainWindow);
+    ~Form2() override;
+
+    void Form_Load();
+    void PushButton8_Click(); // < Back
+    void PushButton2_Click(); // Save Results
+    void PushButton1_Click(); // ...
+    void Text2_Change();
+
+    NameListModel &results() { return *m_results; }
+    WindowPointer &pointer() { return m_pointer; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildControls();
+    void saveText();
+    void saveWorkbook(int firstLine);
+
+    Services &m_services;
+    QWidget *m_mainWindow;
+    WindowPointer m_pointer;
+    bool m_centred = false;
+    NameListModel *m_results = nullptr;
+
+    QPushButton *PushButton8 = nullptr;
+    QGroupBox *Frame2 = nullptr;
+    QRadioButton *Option4 = nullptr;
+    QRadioButton *Option5 = nullptr;
+    QRadioButton *Option6 = nullptr;
+    QTreeView *ListView1 = nullptr;
+    QGroupBox *Frame4 = nullptr;
+    QLineEdit *Text2 = nullptr;
+    QPushButton *PushButton1 = nullptr;
+    QPushButton *PushButton2 = nullptr;
+};
+
+} // namespace quillfen

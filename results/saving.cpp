@@ -1,0 +1,69 @@
+#include "saving.h"
+
+#include "failure.h"
+#include "namelistmodel.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringEncoder>
+
+namespace quillfen {
+
+void writeResults(const NameRows &rows, QIODevice &device)
+{
+    // Written in blocks: memory stays small whatever the number of rows.
+    constexpr qsizetype kBlock = 1 << 20;
+    QByteArray block;
+    block.reserve(kBlock + 4096);
+    auto flush = [&] {
+        if (!block.isEmpty() && device.write(block) != block.size())
+            throw Failure(device.errorString());
+        block.clear();
+    };
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        block.append(rows.at(i).toUtf8());
+        block.append("\r\n", 2);
+        if (block.size() >= kBlock)
+            flush();
+    }
+    flush();
+}
+
+void SaveTextFile(const NameRows &rows, const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Failure(QStringLiteral("%1: '%2'").arg(file.errorString(), path));
+    writeResults(rows, file);
+    if (!file.commit())
+        throw Failure(QStringLiteral("%1: '%2'").arg(file.errorString(), path));
+}
+
+std::pair<QStringView, QStringView> twoCellPieces(QStringView text)
+{
+    const qsizetype space = text.indexOf(QLatin1Char(' '));
+    if (space < 0)
+        return {text, {}};
+    const QStringView rest = text.mid(space + 1);
+    const qsizetype next = rest.indexOf(QLatin1Char(' '));
+    return {text.left(space), next < 0 ? rest : rest.left(next)};
+}
+
+QString folderBoxText(const QString &chosen)
+{
+    return chosen.endsWith(QLatin1Char('/')) ? chosen : chosen + QLatin1Char('/');
+}
+
+QString DefaultSaveFolder()
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString home = QDir::homePath();
+    // Some desktops point the desktop folder at home, or at a folder that was
+    // never made; a first save must not fail on it.
+    if (!desktop.isEmpty() && QDir(desktop).exists())
+        return folderBoxText(desktop);
+    return folderBoxText(home);
+}
+
+} // namespace quillfen

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <utility>
+
+class QIODevice;
+
+namespace quillfen {
+
+class NameRows;
+
+// Every row followed by CR LF, UTF-8 without a byte-order mark.
+void writeResults(const NameRows &rows, QIODevice &device);
+
+// Replaces the file at path as a whole: a save that fails leaves any earlier
+// file as it was. Failures carry the system's description.
+void SaveTextFile(const NameRows &rows, const QString &path);
+
+// A name split at single spaces for the two-cell layout: piece 1 and piece 2
+// (empty when there are fewer pieces); further pieces are dropped.
+std::pair<QStringView, QStringView> twoCellPieces(QStringView text);
+
+// Where a folder chosen in the folder browser goes in the save-folder box.
+QString folderBoxText(const QString &chosen);
+
+// The desktop folder with a trailing "/", or the home folder when there is
+// no desktop folder.
+QString DefaultSaveFolder();
+
+} // namespace quillfen
