@@ -12,6 +12,7 @@
 #include "shell.h"
 #include "windowkit.h"
 
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -97,6 +98,14 @@ void Form1::buildControls()
     ListView1->setToolTip(kListTip);
     ListView2->setToolTip(kListTip);
 
+    // Frame1 sits inside Frame4, and Qt's automatic exclusivity reaches into
+    // nested frames: explicit groups keep the three groups apart.
+    for (const auto &members : {QList<QRadioButton *>{Option9, Option8}, QList<QRadioButton *>{Option1, Option2, Option3},
+                                QList<QRadioButton *>{Option4, Option5, Option6}}) {
+        auto *group = new QButtonGroup(this);
+        for (QRadioButton *option : members)
+            group->addButton(option);
+    }
     Option9->setChecked(true);
     Option1->setChecked(true);
     Option4->setChecked(true);
@@ -279,9 +288,10 @@ void Form1::setOptionValue(QRadioButton *option, bool value)
     }
     if (!option->isChecked())
         return;
-    option->setAutoExclusive(false);
+    QButtonGroup *group = option->group();
+    group->setExclusive(false);
     option->setChecked(false);
-    option->setAutoExclusive(true);
+    group->setExclusive(true);
 }
 
 void Form1::runOptionHandler(QRadioButton *option)

@@ -1,0 +1,187 @@
+// The name database: statements, case-insensitive comparison, the 50-character
+// cut, bound values, a missing file; and the proper-case shape of names.
+
+#include "database.h"
+#include "fixture.h"
+#include "namelistmodel.h"
+#include "namestore.h"
+#include "propercase.h"
+#include "statements.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace quillfen;
+using namespace quillfen::statements;
+
+class TestNameDb : public QObject
+{
+    Q_OBJECT
+
+    struct Lists {
+        NameListModel first;
+        NameListModel last;
+    };
+
+    static void refill(const Fixture &f, NameSource source, Gender gender, Lists &lists)
+    {
+        refillNameLists(f.databaseFile(), source, gender, lists.first, lists.last);
+    }
+
+    static void fill(Fixture &f)
+    {
+        f.makeDatabase();
+        f.insert(QStringLiteral("system_mfirstname"), {QStringLiteral("JOHN"), QStringLiteral("Kim"), QStringLiteral("adam")});
+        f.insert(QStringLiteral("system_ffirstname"),
+                 {QStringLiteral("john"), QStringLiteral("Kim"), QStringLiteral("John"), QStringLiteral("Émile"),
+                  QStringLiteral("émile"), QStringLiteral("zoe")});
+        f.insert(QStringLiteral("system_lastname"), {QStringLiteral("smith"), QStringLiteral("ANNE-MARIE"),
+                                                     QStringLiteral("o'neil"), QStringLiteral("Smith")});
+        f.insert(QStringLiteral("user_firstname"), {QStringLiteral("bob"), QStringLiteral("Anna"), QStringLiteral("anna")});
+    }
+
+private Q_SLOTS:
+    void selects()
+    {
+        Fixture f;
+        fill(f);
+        Lists lists;
+        refill(f, NameSource::BuiltIn, Gender::Both, lists);
+        // Distinct without regard to case, for every letter; sorted the same way.
+        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Adam"), QStringLiteral("John"), QStringLiteral("Kim"),
+                                                  QStringLiteral("Zoe"), QStringLiteral("Émile")}));
+        // S3 keeps duplicates; names show in proper case.
+        QCOMPARE(lists.last.texts(), (QStringList{QStringLiteral("Anne-marie"), QStringLiteral("O'neil"),
+                                                 QStringLiteral("Smith"), QStringLiteral("Smith")}));
+        refill(f, NameSource::BuiltIn, Gender::Male, lists);
+        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Adam"), QStringLiteral("John"), QStringLiteral("Kim")}));
+        refill(f, NameSource::BuiltIn, Gender::Female, lists);
+        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("John"), QStringLiteral("Kim"), QStringLiteral("Zoe"),
+                                                  QStringLiteral("Émile")}));
+        // No gender selected: the first names stay as they were.
+        refill(f, NameSource::BuiltIn, Gender::None, lists);
+        QCOMPARE(lists.first.count(), 4);
+        refill(f, NameSource::User, Gender::Both, lists);
+        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Anna"), QStringLiteral("Anna"), QStringLiteral("Bob")}));
+        QCOMPARE(lists.last.count(), 0);
+        // Neither source: both lists as they were.
+        refill(f, NameSource::None, Gender::Both, lists);
+        QCOMPARE(lists.first.count(), 3);
+    }
+
+    void insertsAndDeletes()
+    {
+        Fixture f;
+        fill(f);
+        DbConnection db;
+        openNameDatabase(db, f.databaseFile());
+        // The cut is at 50 characters; an astral character is never halved.
+        const QString sixty = QString(60, QLatin1Char('x'));
+        db.execute(I4, cutName(sixty));
+        const QString astral = QString(49, QLatin1Char('a')) + QString::fromUcs4(U"\U0001F600\U0001F600");
+        QCOMPARE(cutName(astral), QString(49, QLatin1Char('a')) + QString::fromUcs4(U"\U0001F600"));
+        // The database refuses what was not cut.
+        try {
+            db.execute(I4, sixty);
+            QFAIL("a 60-character value was stored");
+        } catch (const DatabaseFailure &failure) {
+            QVERIFY(!failure.repeats());
+        }
+        // Bound values: an apostrophe is stored, listed and deleted like any letter.
+        db.execute(I3, QStringLiteral("O'Brien"));
+        db.execute(D3, QStringLiteral("O'neil"));
+        db.execute(D3, QStringLiteral("Smith"));
+        db.execute(D1, QStringLiteral("John"));
+        db.execute(D2, QStringLiteral("ÉMILE"));
+        db.execute(D4);
+        db.execute(D4); // on an empty table: no error
+        db.close();
+        QCOMPARE(f.rows(QStringLiteral("user_lastname")), QStringList{QString(50, QLatin1Char('x'))});
+        QCOMPARE(f.rows(QStringLiteral("system_lastname")),
+                 (QStringList{QStringLiteral("ANNE-MARIE"), QStringLiteral("O'Brien")}));
+        QCOMPARE(f.rows(QStringLiteral("system_mfirstname")), (QStringList{QStringLiteral("Kim"), QStringLiteral("adam")}));
+        QCOMPARE(f.rows(QStringLiteral("system_ffirstname")),
+                 (QStringList{QStringLiteral("john"), QStringLiteral("Kim"), QStringLiteral("John"), QStringLiteral("zoe")}));
+        QCOMPARE(f.rows(QStringLiteral("user_firstname")), QStringList());
+    }
+
+    void missingDatabaseIsNeverCreated()
+    {
+        Fixture f;
+        DbConnection db;
+        db.setMode(3);
+        try {
+            db.open(f.databaseFile());
+            QFAIL("opened a missing database");
+        } catch (const DatabaseFailure &failure) {
+            QVERIFY(failure.description().contains(f.databaseFile()));
+            QVERIFY(failure.repeats());
+        }
+        QVERIFY(!QFile::exists(f.databaseFile()));
+    }
+
+    void failedReadsKeepWhatTheyHad()
+    {
+        Fixture f;
+        fill(f);
+        Lists lists;
+        refill(f, NameSource::BuiltIn, Gender::Both, lists);
+        // A statement that cannot open leaves its list alone.
+        execSql(f.databaseFile(), QStringLiteral("drop table system_ffirstname"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseFailure, refill(f, NameSource::BuiltIn, Gender::Both, lists));
+        QCOMPARE(lists.first.count(), 5);
+        // A null name fails the read; the list was cleared once its statement opened.
+        execSql(f.databaseFile(), QStringLiteral("insert into user_lastname values (null)"));
+        lists.last.append(u"Old");
+        QVERIFY_THROWS_EXCEPTION(DatabaseFailure, refill(f, NameSource::User, Gender::Both, lists));
+        QCOMPARE(lists.last.count(), 0);
+    }
+
+    void properCase_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("hyphen") << QStringLiteral("mary-ann") << QStringLiteral("Mary-ann");
+        QTest::newRow("apostrophe") << QStringLiteral("o'NEIL") << QStringLiteral("O'neil");
+        QTest::newRow("upper") << QStringLiteral("MCDONALD") << QStringLiteral("Mcdonald");
+        QTest::newRow("spaces kept") << QStringLiteral("  ann  lee ") << QStringLiteral("  Ann  Lee ");
+        QTest::newRow("separators") << QStringLiteral("a\tb\rc\nd\ve\ff") << QStringLiteral("A\tB\rC\nD\vE\fF");
+        QTest::newRow("nul") << QString::fromUtf16(u"ab\0cd", 5) << QString::fromUtf16(u"Ab\0Cd", 5);
+        QTest::newRow("digits") << QStringLiteral("1st x") << QStringLiteral("1st X");
+        QTest::newRow("accents") << QStringLiteral("ÉLODIE ñuñez") << QStringLiteral("Élodie Ñuñez");
+        QTest::newRow("cyrillic") << QStringLiteral("иван") << QStringLiteral("Иван");
+        QTest::newRow("astral") << QString::fromUcs4(U"\U00010428\U00010400") << QString::fromUcs4(U"\U00010400\U00010428");
+    }
+    void properCase()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(ProperCase(text), expected);
+    }
+
+    void collation_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order");
+        QTest::newRow("ascii case") << QStringLiteral("JOHN") << QStringLiteral("john") << 0;
+        QTest::newRow("accent case") << QStringLiteral("ÉMILE") << QStringLiteral("émile") << 0;
+        QTest::newRow("mixed tail") << QStringLiteral("abÇ") << QStringLiteral("ABç") << 0;
+        QTest::newRow("prefix") << QStringLiteral("ann") << QStringLiteral("ANNA") << -1;
+        QTest::newRow("letters") << QStringLiteral("apple") << QStringLiteral("Banana") << -1;
+        QTest::newRow("z before e-acute") << QStringLiteral("zoe") << QStringLiteral("Émile") << -1;
+    }
+    void collation()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        const QByteArray x = a.toUtf8();
+        const QByteArray y = b.toUtf8();
+        QCOMPARE(compareNoCase(x.constData(), int(x.size()), y.constData(), int(y.size())), order);
+        QCOMPARE(compareNoCase(y.constData(), int(y.size()), x.constData(), int(x.size())), -order);
+    }
+};
+
+QTEST_MAIN(TestNameDb)
+#include "tst_namedb.moc"
