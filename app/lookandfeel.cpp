@@ -23,6 +23,9 @@ namespace {
 
 void setBackground(QWidget *widget, const QColor &color)
 {
+    // Buttons fill with their Button role by default; an option button's
+    // background is the window colour here.
+    widget->setBackgroundRole(QPalette::Window);
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, color);
     widget->setPalette(palette);
@@ -136,16 +139,19 @@ void HoverRule::watch(QWidget *control)
 
 bool HoverRule::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Enter) {
+    // Entering a control enters its parents too, and a move that a child
+    // ignores reaches its parent: only the control under the pointer counts.
+    QPointF position;
+    if (event->type() == QEvent::Enter)
+        position = static_cast<QEnterEvent *>(event)->position();
+    else if (event->type() == QEvent::MouseMove)
+        position = static_cast<QMouseEvent *>(event)->position();
+    else
+        return QObject::eventFilter(watched, event);
+    // A list's scroll bars and header are part of the list.
+    auto *control = static_cast<QWidget *>(watched);
+    if (qobject_cast<QAbstractScrollArea *>(control) || !control->childAt(position.toPoint()))
         m_pointer.hover(m_state);
-    } else if (event->type() == QEvent::MouseMove) {
-        // A move that a child ignored reaches its parent too; only a move
-        // over the watched control itself counts.
-        auto *control = static_cast<QWidget *>(watched);
-        const auto *move = static_cast<QMouseEvent *>(event);
-        if (!control->childAt(move->position().toPoint()))
-            m_pointer.hover(m_state);
-    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -1,0 +1,193 @@
+// Skin, colours and pointers of both windows.
+
+#include "fixture.h"
+#include "form1.h"
+#include "form2.h"
+#include "failure.h"
+#include "lookandfeel.h"
+#include "namelistmodel.h"
+#include "skin.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTreeView>
+
+using namespace quillfen;
+
+namespace {
+
+QColor background(QWidget *window, const char *name = nullptr)
+{
+    QWidget *w = name ? window->findChild<QWidget *>(QLatin1String(name)) : window;
+    return w->palette().color(QPalette::Window);
+}
+
+void addSkinFile(Fixture &f, const QByteArray &content)
+{
+    QDir(f.folder()).mkpath(QStringLiteral("x"));
+    QFile file(f.path(QStringLiteral("x/o.cjs")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+void addHandFile(Fixture &f)
+{
+    QVERIFY(QFile::copy(QStringLiteral(QUILLFEN_BIN_DIR "/HAND-M.CUR"), f.path(QStringLiteral("HAND-M.CUR"))));
+}
+
+} // namespace
+
+class TestLookAndFeel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void withoutSkinFile()
+    {
+        Fixture f;
+        f.copyShippedDatabase();
+        auto form = f.loadMainWindow();
+        QVERIFY(f.skin.calls.isEmpty());
+        const QColor white(Qt::white);
+        for (const char *name : {"Frame1", "Frame4", "Option1", "Option9", "Option5"})
+            QCOMPARE(background(form.get(), name), white);
+        QCOMPARE(background(form.get()), white);
+        // The results window always takes the button face.
+        Form2 &results = form->form2();
+        QCOMPARE(background(&results), buttonFaceColor());
+        QCOMPARE(background(&results, "Frame2"), buttonFaceColor());
+        QCOMPARE(background(&results, "Option6"), buttonFaceColor());
+    }
+
+    void withSkinFile()
+    {
+        Fixture f;
+        f.copyShippedDatabase();
+        addSkinFile(f, "QWidget {}");
+        auto form = f.loadMainWindow();
+        QCOMPARE(f.skin.calls,
+                 (QStringList{QStringLiteral("load %1 ''").arg(f.path(QStringLiteral("x/o.cjs"))),
+                              QStringLiteral("options"), QStringLiteral("setOptions 65"),
+                              QStringLiteral("setEnabled 1"), QStringLiteral("setApplyToNewWindows 1"),
+                              QStringLiteral("applyWindow")}));
+        QCOMPARE(f.skin.appliedTo, form.get());
+        for (const char *name : {"Frame1", "Frame6", "Option2", "Option8"})
+            QCOMPARE(background(form.get(), name), buttonFaceColor());
+        QCOMPARE(background(form.get()), buttonFaceColor());
+        // Push buttons, lists and text boxes are left alone.
+        for (const char *name : {"PushButton1", "ListView1", "Text1", "ProgressBar1"})
+            QVERIFY(!form->findChild<QWidget *>(QLatin1String(name))->testAttribute(Qt::WA_SetPalette));
+    }
+
+    void rejectedSkinFile()
+    {
+        Fixture f;
+        f.copyShippedDatabase();
+        addSkinFile(f, "anything");
+        f.skin.reject = true;
+        auto form = f.loadMainWindow();
+        QCOMPARE(f.dialogs.messages().size(), 1);
+        QVERIFY(f.dialogs.messages().first().contains(QStringLiteral("in Pelmora2021/08/31.Form1.Form_Load at line 100\r")));
+        // The remaining skin calls are skipped; start-up goes on.
+        QCOMPARE(f.skin.calls.size(), 1);
+        QCOMPARE(form->firstNames().rowCount(), 5163);
+    }
+
+    void styleSheetSkin()
+    {
+        Fixture f;
+        StyleSheetSkin skin;
+        addSkinFile(f, "QWidget { color: ");
+        QVERIFY_THROWS_EXCEPTION(Failure, skin.loadSkin(f.path(QStringLiteral("x/o.cjs")), {}));
+        QVERIFY_THROWS_EXCEPTION(Failure, skin.loadSkin(f.path(QStringLiteral("x/none.cjs")), {}));
+        // The shipped skin parses and reaches the window it is applied to.
+        skin.loadSkin(QStringLiteral(QUILLFEN_BIN_DIR "/x/o.cjs"), {});
+        skin.setEnabled(true);
+        QWidget window;
+        skin.applyWindow(&window);
+        QVERIFY(window.styleSheet().contains(QStringLiteral("QPushButton")));
+        QWidget later;
+        skin.applyNewWindow(&later);
+        QVERIFY(later.styleSheet().isEmpty());
+        skin.setApplyToNewWindows(true);
+        skin.applyNewWindow(&later);
+        QCOMPARE(later.styleSheet(), window.styleSheet());
+    }
+
+    void cursorFile()
+    {
+        const auto cursor = loadCursorFile(QStringLiteral(QUILLFEN_BIN_DIR "/HAND-M.CUR"));
+        QVERIFY(cursor.has_value());
+        QCOMPARE(cursor->hotSpot(), QPoint(11, 1));
+        QCOMPARE(cursor->pixmap().size(), QSize(32, 32));
+        QVERIFY(!loadCursorFile(QStringLiteral(QUILLFEN_SCHEMA)).has_value());
+    }
+
+    void hoverRules_data()
+    {
+        QTest::addColumn<bool>("handFile");
+        QTest::newRow("with HAND-M.CUR") << true;
+        QTest::newRow("without HAND-M.CUR") << false;
+    }
+    void hoverRules()
+    {
+        QFETCH(bool, handFile);
+        Fixture f;
+        f.copyShippedDatabase();
+        if (handFile)
+            addHandFile(f);
+        auto form = f.loadMainWindow();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        using State = WindowPointer::State;
+        const Qt::CursorShape hand = handFile ? Qt::BitmapCursor : Qt::ArrowCursor;
+        auto over = [&](const char *name) {
+            auto *w = form->findChild<QWidget *>(QLatin1String(name));
+            QTest::mouseMove(w, QPoint(w->width() - 3, w->height() - 3));
+        };
+
+        over("PushButton2");
+        QCOMPARE(form->pointer().state(), State::Custom);
+        QCOMPARE(form->cursor().shape(), hand);
+        // Controls without a hover rule leave the hand on.
+        over("Text1");
+        QCOMPARE(form->pointer().state(), State::Custom);
+        over("Frame2");
+        QCOMPARE(form->pointer().state(), State::Default);
+        QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
+        over("PushButton1");
+        QCOMPARE(form->cursor().shape(), hand);
+        over("ListView1");
+        QCOMPARE(form->pointer().state(), State::Default);
+        // The hourglass is never replaced by a hover.
+        form->enterBusy();
+        over("PushButton8");
+        over("Frame5");
+        QCOMPARE(form->cursor().shape(), Qt::WaitCursor);
+        form->leaveBusy();
+
+        Form2 &results = form->form2();
+        results.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&results));
+        auto *save = results.findChild<QPushButton *>(QStringLiteral("PushButton2"));
+        form->hide();
+        QTest::mouseMove(save, QPoint(5, 5));
+        QTest::mouseMove(save, QPoint(7, 7));
+        QCOMPARE(results.pointer().state(), State::Custom);
+        QCOMPARE(results.cursor().shape(), hand);
+        auto *output = results.findChild<QWidget *>(QStringLiteral("Frame2"));
+        QTest::mouseMove(output, QPoint(output->width() - 3, output->height() - 3));
+        QCOMPARE(results.cursor().shape(), Qt::ArrowCursor);
+    }
+};
+
+QTEST_MAIN(TestLookAndFeel)
+#include "tst_lookandfeel.moc"
