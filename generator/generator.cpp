@@ -59,12 +59,16 @@ namespace {
 
 // What every entry of a panel becomes once drawn: spaces out, proper case.
 // Done once a panel rather than once a draw; the functions are pure.
-std::vector<QString> preparedPanel(const NameRows &panel)
+std::vector<QString> preparedPanel(const NameRows &panel, double &averageLength)
 {
     std::vector<QString> prepared;
     prepared.reserve(size_t(panel.size()));
-    for (qsizetype i = 0; i < panel.size(); ++i)
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < panel.size(); ++i) {
         prepared.push_back(ProperCase(RemoveSpaces(panel.at(i))));
+        characters += prepared.back().size();
+    }
+    averageLength = panel.isEmpty() ? 0 : double(characters) / double(panel.size());
     return prepared;
 }
 
@@ -75,14 +79,20 @@ void generateNames(RandomSource &random, const NameRows &firstPanel, const NameR
 {
     if (n <= 0)
         return;
-    const std::vector<QString> firsts = preparedPanel(firstPanel);
-    const std::vector<QString> lasts = preparedPanel(lastPanel);
+    double firstLength = 0;
+    double lastLength = 0;
+    const std::vector<QString> firsts = preparedPanel(firstPanel, firstLength);
+    const std::vector<QString> lasts = preparedPanel(lastPanel, lastLength);
     const qint32 firstCount = qint32(firsts.size());
     const qint32 lastCount = qint32(lasts.size());
     QStringView first;
     QStringView last;
-    QString row;
-    out.reserve(out.size() + n, qsizetype(n) * 14);
+    // Room for the expected text at once: growing a buffer of tens of
+    // megabytes by copying is what a million names would otherwise cost.
+    const double perRow = part == NamePart::FirstAndLast ? firstLength + lastLength + 1
+                        : part == NamePart::FirstOnly  ? firstLength
+                                                       : lastLength;
+    out.reserve(out.size() + n, qsizetype(double(n) * perRow * 1.05) + 64);
     int shown = -1;
     for (qint32 i = 1; i <= n; ++i) {
         const qint32 k = RandomIndex(random, lastCount);
@@ -93,9 +103,7 @@ void generateNames(RandomSource &random, const NameRows &firstPanel, const NameR
             first = firsts[size_t(j - 1)];
         switch (part) {
         case NamePart::FirstAndLast:
-            row.clear();
-            row.append(first).append(QLatin1Char(' ')).append(last);
-            out.append(row);
+            out.appendJoined(first, last);
             break;
         case NamePart::FirstOnly:
             out.append(first);

@@ -27,10 +27,16 @@ public:
         m_text.append(text);
         m_ends.push_back(quint32(m_text.size()));
     }
+    // One row made of two parts with a space between.
+    void appendJoined(QStringView first, QStringView second)
+    {
+        m_text.append(first).append(QLatin1Char(' ')).append(second);
+        m_ends.push_back(quint32(m_text.size()));
+    }
     void reserve(qsizetype rows, qsizetype characters)
     {
         m_ends.reserve(size_t(rows));
-        m_text.reserve(characters);
+        m_text.reserve(m_text.size() + characters);
     }
     void removeAt(qsizetype row);
     void clear()

@@ -1,0 +1,57 @@
+// A million names from the built-in lists: from the click on "Start
+// Generating" to the results window shown, through the real windows on the
+// offscreen platform; and the bare generation loop for comparison.
+
+#include "benchutil.h"
+#include "fixture.h"
+#include "form1.h"
+#include "form2.h"
+#include "generator.h"
+#include "namelistmodel.h"
+#include "randomsource.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+
+using namespace quillfen;
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    Fixture f;
+    f.copyShippedDatabase();
+    TimeSeededRandom random;
+    f.services.random = &random;
+    auto form = f.loadMainWindow();
+    form->show();
+    QCoreApplication::processEvents();
+    form->findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(QStringLiteral("1000000"));
+    auto *start = form->findChild<QPushButton *>(QStringLiteral("PushButton1"));
+
+    const double before = bench::residentMiB();
+    const auto windows = bench::timeRuns("1,000,000 names, click to results window shown", 7, [&] {
+        if (form->hasForm2())
+            form->form2().PushButton8_Click();
+        start->click();
+        QCoreApplication::processEvents(); // the results window paints
+    });
+    const double after = bench::residentMiB();
+    std::printf("rows in the results window: %lld\n", qlonglong(form->form2().results().count()));
+    std::printf("process growth with a million names held: %.1f MiB (%.1f -> %.1f MiB)\n", after - before, before,
+                after);
+
+    const auto bare = bench::timeRuns("1,000,000 names, bare generation loop", 7, [&] {
+        NameRows rows;
+        generateNames(random, form->firstNames().rows(), form->lastNames().rows(), 1000000, NamePart::FirstAndLast,
+                      rows, [](int) {});
+    });
+    std::vector<double> w = windows, b = bare;
+    std::sort(w.begin(), w.end());
+    std::sort(b.begin(), b.end());
+    std::printf("windows overhead: %.2fx the bare loop (median)\n", w[w.size() / 2] / b[b.size() / 2]);
+    return 0;
+}
