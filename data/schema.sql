@@ -7,3 +7,4 @@ CREATE TABLE system_ffirstname (Ffirst TEXT COLLATE UNOCASE CHECK (length(Ffirst
 CREATE TABLE system_lastname ("Last" TEXT COLLATE UNOCASE CHECK (length("Last") <= 50));
 CREATE TABLE user_firstname (firstname TEXT COLLATE UNOCASE CHECK (length(firstname) <= 50));
 CREATE TABLE user_lastname (lastname TEXT COLLATE UNOCASE CHECK (length(lastname) <= 50));
+

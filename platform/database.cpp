@@ -30,29 +30,65 @@ bool DatabaseFailure::repeats() const noexcept
     }
 }
 
+namespace {
+
+// The next code point of valid UTF-8 (SQLite hands over what was stored, and
+// the program stores only valid text); a stray byte stands for itself.
+inline char32_t nextCodePoint(const unsigned char *s, int n, int &i)
+{
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+        ++i;
+        return c;
+    }
+    const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (length == 1 || i + length > n) {
+        ++i;
+        return c;
+    }
+    char32_t value = c & (0x3F >> (length - 1));
+    for (int k = 1; k < length; ++k)
+        value = (value << 6) | (s[i + k] & 0x3F);
+    i += length;
+    return value;
+}
+
+} // namespace
+
 int compareNoCase(const char *a, int aBytes, const char *b, int bBytes)
 {
-    // ASCII fast path; the first byte outside ASCII hands the rest over to
-    // Qt's case folding, which agrees with it on ASCII.
-    const int common = std::min(aBytes, bBytes);
+    // Code point by code point, each case-folded (Qt's Unicode tables), so
+    // every letter compares without regard to case and nothing is allocated.
+    const auto *x = reinterpret_cast<const unsigned char *>(a);
+    const auto *y = reinterpret_cast<const unsigned char *>(b);
     int i = 0;
-    for (; i < common; ++i) {
-        const unsigned char ca = static_cast<unsigned char>(a[i]);
-        const unsigned char cb = static_cast<unsigned char>(b[i]);
-        if ((ca | cb) & 0x80)
-            break;
-        const unsigned char la = (ca >= 'A' && ca <= 'Z') ? ca + 32 : ca;
-        const unsigned char lb = (cb >= 'A' && cb <= 'Z') ? cb + 32 : cb;
-        if (la != lb)
-            return la < lb ? -1 : 1;
+    int j = 0;
+    while (i < aBytes && j < bBytes) {
+        char32_t ca;
+        char32_t cb;
+        if ((x[i] | y[j]) < 0x80) {
+            ca = x[i++];
+            cb = y[j++];
+            if (ca == cb)
+                continue;
+            if (ca >= 'A' && ca <= 'Z')
+                ca += 32;
+            if (cb >= 'A' && cb <= 'Z')
+                cb += 32;
+        } else {
+            ca = nextCodePoint(x, aBytes, i);
+            cb = nextCodePoint(y, bBytes, j);
+            if (ca == cb)
+                continue;
+            ca = QChar::toCaseFolded(ca);
+            cb = QChar::toCaseFolded(cb);
+        }
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
     }
-    if (i == common && !(i < aBytes && (static_cast<unsigned char>(a[i]) & 0x80))
-        && !(i < bBytes && (static_cast<unsigned char>(b[i]) & 0x80)))
-        return aBytes == bBytes ? 0 : (aBytes < bBytes ? -1 : 1);
-    const QString restA = QString::fromUtf8(a + i, aBytes - i);
-    const QString restB = QString::fromUtf8(b + i, bBytes - i);
-    const int result = restA.compare(restB, Qt::CaseInsensitive);
-    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+    const bool aLeft = i < aBytes;
+    const bool bLeft = j < bBytes;
+    return aLeft == bLeft ? 0 : (aLeft ? 1 : -1);
 }
 
 namespace {

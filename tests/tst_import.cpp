@@ -1,0 +1,305 @@
+// Importing name files, and adding, deleting and clearing names.
+
+#include "fixture.h"
+#include "form1.h"
+#include "importer.h"
+#include "namefile.h"
+#include "namelistmodel.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTreeView>
+
+using namespace quillfen;
+
+namespace {
+
+template <typename T>
+T *control(QWidget *window, const char *name)
+{
+    return window->findChild<T *>(QLatin1String(name));
+}
+
+void fill(Fixture &f)
+{
+    f.makeDatabase();
+    f.insert(QStringLiteral("system_mfirstname"), {QStringLiteral("Kim"), QStringLiteral("Adam")});
+    f.insert(QStringLiteral("system_ffirstname"), {QStringLiteral("KIM"), QStringLiteral("Zoe")});
+    f.insert(QStringLiteral("system_lastname"), {QStringLiteral("Smith")});
+    f.insert(QStringLiteral("user_lastname"), {QStringLiteral("Ulm"), QStringLiteral("Ury")});
+}
+
+QString writeFile(Fixture &f, const QString &name, const QByteArray &bytes)
+{
+    QFile file(f.path(name));
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write the fixture file");
+    file.write(bytes);
+    return file.fileName();
+}
+
+void select(QWidget *window, const char *list, int row)
+{
+    auto *view = control<QTreeView>(window, list);
+    view->selectionModel()->select(view->model()->index(row, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+} // namespace
+
+class TestImport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void nameFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("names");
+        const QStringList annBob{QStringLiteral("Ann"), QStringLiteral("Bob")};
+        QTest::newRow("CR LF") << QByteArray("Ann\r\nBob\r\n") << annBob;
+        QTest::newRow("LF, no final end") << QByteArray("Ann\nBob") << annBob;
+        QTest::newRow("CR") << QByteArray("Ann\rBob\r") << annBob;
+        QTest::newRow("mixed") << QByteArray("Ann\r\nBob\nCy\rDee")
+                               << QStringList{QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy"),
+                                              QStringLiteral("Dee")};
+        QTest::newRow("blank lines") << QByteArray("\r\n\r\nAnn\n\n\r\rBob\r\n\r\n") << annBob;
+        QTest::newRow("spaces and tabs kept") << QByteArray("  Ann \n   \nA\tB")
+                                              << QStringList{QStringLiteral("  Ann "), QStringLiteral("   "),
+                                                             QStringLiteral("A\tB")};
+        QTest::newRow("apostrophes kept") << QByteArray("O'Brien\n'''\n")
+                                          << QStringList{QStringLiteral("O'Brien"), QStringLiteral("'''")};
+        QTest::newRow("duplicates kept") << QByteArray("Ann\nAnn\n") << QStringList{QStringLiteral("Ann"), QStringLiteral("Ann")};
+        QTest::newRow("empty file") << QByteArray() << QStringList();
+        const QStringList accented{QStringLiteral("Zoë"), QStringLiteral("Émile")};
+        QTest::newRow("UTF-8") << QStringLiteral("Zoë\r\nÉmile").toUtf8() << accented;
+        QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF") + QStringLiteral("Zoë\r\nÉmile").toUtf8() << accented;
+        QByteArray le("\xFF\xFE");
+        QByteArray be("\xFE\xFF");
+        for (QChar c : QStringLiteral("Zoë\r\nÉmile\r\n")) {
+            le.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+            be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+        }
+        QTest::newRow("UTF-16 LE") << le << accented;
+        QTest::newRow("UTF-16 BE") << be << accented;
+        QTest::newRow("Windows-1252") << QByteArray("Zo\xEB\n\xC9mile\n\x8A\x65rif")
+                                      << QStringList{QStringLiteral("Zoë"), QStringLiteral("Émile"), QStringLiteral("Šerif")};
+    }
+    void nameFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, names);
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QStringList read;
+        NameFileReader(buffer).read([&](QStringView name, PieceEnd) {
+            read << name.toString();
+            return true;
+        });
+        QCOMPARE(read, names);
+    }
+
+    void pieceEnds()
+    {
+        QByteArray bytes("a\nb\rc\r\nd\ne\n");
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QList<PieceEnd> ends;
+        NameFileReader(buffer).read([&](QStringView, PieceEnd end) {
+            ends << end;
+            return true;
+        });
+        QCOMPARE(ends, (QList<PieceEnd>{PieceEnd::BeforeLineFeed, PieceEnd::RestAfterLineFeed, PieceEnd::WholeLine,
+                                        PieceEnd::BeforeLineFeed, PieceEnd::BeforeLineFeed}));
+    }
+
+    void cleanPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("cleaned");
+        QTest::newRow("root folder join") << QStringLiteral("//a.txt") << QStringLiteral("//a.txt");
+        QTest::newRow("single root") << QStringLiteral("/home/u//a.txt") << QStringLiteral("/home/u/a.txt");
+        QTest::newRow("four in a row") << QStringLiteral("/a////b") << QStringLiteral("/a//b");
+        QTest::newRow("leading run of three") << QStringLiteral("///srv/x") << QStringLiteral("//srv/x");
+        QTest::newRow("relative") << QStringLiteral("a//b") << QStringLiteral("a/b");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void cleanPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, cleaned);
+        QCOMPARE(CleanPath(path), cleaned);
+    }
+
+    void importSeveralFiles()
+    {
+        Fixture f;
+        fill(f);
+        auto form = f.loadMainWindow();
+        writeFile(f, QStringLiteral("a.txt"), "Quinn\r\n" + QByteArray(60, 'x') + "\r\n");
+        writeFile(f, QStringLiteral("b.txt"), "Rhea\nQuinn");
+        // Built-in list, "Male Only": first names still go to the female table.
+        control<QRadioButton>(form.get(), "Option2")->click();
+        f.dialogs.answers << (f.folder() + QStringLiteral("/") + QChar(u'\0') + QStringLiteral("a.txt") + QChar(u'\0')
+                              + QStringLiteral("missing.txt") + QChar(u'\0') + QStringLiteral("b.txt"));
+        control<QPushButton>(form.get(), "PushButton6")->click();
+
+        const auto &open = f.dialogs.shown.first();
+        QCOMPARE(open.kind, QStringLiteral("open"));
+        QCOMPARE(open.text, QStringLiteral("Load List(s) - Hold Ctrl to select multiple list files"));
+        QCOMPARE(open.extra, QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|"));
+        QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("File not found")});
+        QCOMPARE(f.rows(QStringLiteral("system_ffirstname")),
+                 (QStringList{QStringLiteral("KIM"), QStringLiteral("Zoe"), QStringLiteral("Quinn"), QString(50, QLatin1Char('x')),
+                              QStringLiteral("Rhea"), QStringLiteral("Quinn")}));
+        QVERIFY(f.rows(QStringLiteral("system_mfirstname")).size() == 2);
+        QVERIFY(!form->isBusy());
+        // One refill after all files: "Female Only" would show them; "Male Only" does not.
+        QCOMPARE(form->firstNames().count(), 2);
+        control<QRadioButton>(form.get(), "Option3")->click();
+        QVERIFY(form->firstNames().texts().contains(QStringLiteral("Rhea")));
+
+        // A single file into the user's last names, path used as returned.
+        control<QRadioButton>(form.get(), "Option8")->click();
+        f.dialogs.clear();
+        f.dialogs.answers << writeFile(f, QStringLiteral("c.txt"), "O'Brien\n");
+        control<QPushButton>(form.get(), "PushButton7")->click();
+        QCOMPARE(f.rows(QStringLiteral("user_lastname")),
+                 (QStringList{QStringLiteral("Ulm"), QStringLiteral("Ury"), QStringLiteral("O'Brien")}));
+        QCOMPARE(form->lastNames().texts(),
+                 (QStringList{QStringLiteral("O'brien"), QStringLiteral("Ulm"), QStringLiteral("Ury")}));
+    }
+
+    void cancelTouchesNothing()
+    {
+        Fixture f;
+        fill(f);
+        auto form = f.loadMainWindow();
+        form->lastNames().removeAt(1); // a refill would bring it back
+        control<QPushButton>(form.get(), "PushButton7")->click();
+        QCOMPARE(f.dialogs.shown.size(), 1);
+        QCOMPARE(form->lastNames().count(), 0);
+        QCOMPARE(form->pointer().state(), WindowPointer::State::Default);
+    }
+
+    void missingDatabaseOneBoxPerFile()
+    {
+        Fixture f;
+        fill(f);
+        auto form = f.loadMainWindow();
+        QVERIFY(QFile::remove(f.databaseFile()));
+        writeFile(f, QStringLiteral("a.txt"), "Ann\nBob\nCy\n");
+        writeFile(f, QStringLiteral("b.txt"), "Dee\n");
+        f.dialogs.answers << (f.folder() + QChar(u'\0') + QStringLiteral("a.txt") + QChar(u'\0') + QStringLiteral("b.txt"));
+        control<QPushButton>(form.get(), "PushButton6")->click();
+        const QStringList boxes = f.dialogs.messages();
+        QCOMPARE(boxes.size(), 3);
+        QVERIFY(boxes.at(0).contains(QStringLiteral("in Pelmora2021/08/31.Main.FileToListview at line 106\r")));
+        QVERIFY(boxes.at(1).contains(QStringLiteral("in Pelmora2021/08/31.Main.FileToListview at line 106\r")));
+        QVERIFY(boxes.at(2).contains(QStringLiteral("in Pelmora2021/08/31.Form1.PushButton6_Click at line 140\r")));
+        QVERIFY(!QFile::exists(f.databaseFile()));
+        QCOMPARE(form->lastNames().count(), 1);
+    }
+
+    void addNames()
+    {
+        Fixture f;
+        fill(f);
+        auto form = f.loadMainWindow();
+        // "Male Only": a built-in first name lands in the female table.
+        control<QRadioButton>(form.get(), "Option2")->click();
+        f.dialogs.answers << QStringLiteral("Zoltan");
+        control<QPushButton>(form.get(), "PushButton2")->click();
+        QCOMPARE(f.dialogs.shown.first().text, QStringLiteral("Input first name: "));
+        QCOMPARE(f.dialogs.shown.first().title, QStringLiteral("Quillfen"));
+        QVERIFY(f.rows(QStringLiteral("system_ffirstname")).contains(QStringLiteral("Zoltan")));
+        QVERIFY(!form->firstNames().texts().contains(QStringLiteral("Zoltan")));
+        control<QRadioButton>(form.get(), "Option1")->click();
+        QVERIFY(form->firstNames().texts().contains(QStringLiteral("Zoltan")));
+
+        // The user list: spaces kept, 50 characters, apostrophes, twice is twice.
+        control<QRadioButton>(form.get(), "Option8")->click();
+        f.dialogs.answers << QStringLiteral("  Ann  ") << QString(70, QLatin1Char('y')) << QStringLiteral("o'neil")
+                          << QStringLiteral("o'neil") << QStringLiteral("   ") << QString();
+        for (int i = 0; i < 6; ++i)
+            control<QPushButton>(form.get(), "PushButton2")->click();
+        QCOMPARE(f.rows(QStringLiteral("user_firstname")),
+                 (QStringList{QStringLiteral("  Ann  "), QString(50, QLatin1Char('y')), QStringLiteral("o'neil"),
+                              QStringLiteral("o'neil")}));
+        QCOMPARE(form->firstNames().texts(),
+                 (QStringList{QStringLiteral("  Ann  "), QStringLiteral("O'neil"), QStringLiteral("O'neil"),
+                              QStringLiteral("Y") + QString(49, QLatin1Char('y'))}));
+        f.dialogs.answers << QStringLiteral("Lee");
+        control<QPushButton>(form.get(), "PushButton5")->click();
+        QVERIFY(f.rows(QStringLiteral("user_lastname")).contains(QStringLiteral("Lee")));
+        QCOMPARE(f.dialogs.messages(), QStringList());
+    }
+
+    void addWithoutDatabase()
+    {
+        Fixture f;
+        fill(f);
+        auto form = f.loadMainWindow();
+        QVERIFY(QFile::remove(f.databaseFile()));
+        f.dialogs.answers << QStringLiteral("Ann");
+        control<QPushButton>(form.get(), "PushButton5")->click();
+        const QStringList boxes = f.dialogs.messages();
+        QCOMPARE(boxes.size(), 3);
+        QVERIFY(boxes.at(0).contains(QStringLiteral("PushButton5_Click at line 106\r")));
+        QVERIFY(boxes.at(1).contains(QStringLiteral("PushButton5_Click at line 114\r")));
+        QVERIFY(boxes.at(2).contains(QStringLiteral("PushButton5_Click at line 122\r")));
+        QCOMPARE(f.dialogs.shown.at(1).kind, QStringLiteral("input")); // still asked
+        QCOMPARE(form->lastNames().count(), 1);
+    }
+
+    void deleteAndClear()
+    {
+        Fixture f;
+        fill(f);
+        f.insert(QStringLiteral("system_lastname"), {QStringLiteral("O'Hara"), QStringLiteral("o'hara")});
+        auto form = f.loadMainWindow();
+        // Nothing selected: the box, and nothing deleted.
+        control<QPushButton>(form.get(), "PushButton4")->click();
+        QCOMPARE(f.dialogs.messages().size(), 2);
+        QVERIFY(f.dialogs.messages().first().startsWith(
+            QStringLiteral("No name is selected in the list.\r\nin Pelmora2021/08/31.Form1.PushButton4_Click at line 112\r")));
+        QCOMPARE(f.rows(QStringLiteral("system_mfirstname")).size(), 2);
+        f.dialogs.clear();
+
+        // "Both": Kim goes from both tables, in any case.
+        QCOMPARE(form->firstNames().texts(), (QStringList{QStringLiteral("Adam"), QStringLiteral("Kim"), QStringLiteral("Zoe")}));
+        select(form.get(), "ListView1", 1);
+        control<QPushButton>(form.get(), "PushButton4")->click();
+        QCOMPARE(f.rows(QStringLiteral("system_mfirstname")), QStringList{QStringLiteral("Adam")});
+        QCOMPARE(f.rows(QStringLiteral("system_ffirstname")), QStringList{QStringLiteral("Zoe")});
+        // An apostrophe name, every spelling of it.
+        select(form.get(), "ListView2", 0);
+        control<QPushButton>(form.get(), "PushButton3")->click();
+        QCOMPARE(f.rows(QStringLiteral("system_lastname")), QStringList{QStringLiteral("Smith")});
+        QVERIFY(f.dialogs.shown.isEmpty());
+
+        // The user list: "Clear" empties the table behind the panel.
+        control<QRadioButton>(form.get(), "Option8")->click();
+        select(form.get(), "ListView2", 0);
+        control<QPushButton>(form.get(), "PushButton3")->click();
+        QCOMPARE(f.rows(QStringLiteral("user_lastname")), QStringList());
+        QCOMPARE(form->lastNames().count(), 0);
+
+        // An empty list: the button does nothing, though the table has rows.
+        f.insert(QStringLiteral("user_lastname"), {QStringLiteral("Ulm")});
+        control<QPushButton>(form.get(), "PushButton3")->click();
+        QCOMPARE(f.rows(QStringLiteral("user_lastname")), QStringList{QStringLiteral("Ulm")});
+        QCOMPARE(form->lastNames().count(), 0); // no refill either
+        QVERIFY(f.dialogs.shown.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestImport)
+#include "tst_import.moc"
