@@ -33,13 +33,21 @@ bool writable(const QString &folder, const QString &database)
 Locations findLocations(const QString &executableFolder, const QString &installedFolder,
                         const QString &userDataFolder)
 {
+    return findLocations(executableFolder, installedFolder, userDataFolder, [](const QString &folder) {
+        return writable(folder, QDir(folder).filePath(kDatabase));
+    });
+}
+
+Locations findLocations(const QString &executableFolder, const QString &installedFolder,
+                        const QString &userDataFolder, const std::function<bool(const QString &folder)> &canWrite)
+{
     Locations found;
     const QString beside = withoutTrailingSeparator(executableFolder);
     found.programFolder = QFileInfo::exists(QDir(beside).filePath(kDatabase))
                               ? beside
                               : withoutTrailingSeparator(QDir::cleanPath(installedFolder));
     const QString shipped = QDir(found.programFolder).filePath(kDatabase);
-    if (writable(found.programFolder, shipped) || userDataFolder.isEmpty()) {
+    if (canWrite(found.programFolder) || userDataFolder.isEmpty()) {
         found.databaseFile = shipped;
         return found;
     }

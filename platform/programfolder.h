@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace quillfen {
 
 struct Locations {
@@ -18,5 +20,10 @@ struct Locations {
 // missing shipped file is never replaced by an empty one.
 Locations findLocations(const QString &executableFolder, const QString &installedFolder,
                         const QString &userDataFolder);
+
+// The same, with the test for a writable program folder given (a test run as
+// root can write everywhere).
+Locations findLocations(const QString &executableFolder, const QString &installedFolder,
+                        const QString &userDataFolder, const std::function<bool(const QString &folder)> &canWrite);
 
 } // namespace quillfen
