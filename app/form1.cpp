@@ -3,7 +3,6 @@
 #include "apptitle.h"
 #include "dialogs.h"
 #include "errorbox.h"
-#include "filesystem.h"
 #include "form2.h"
 #include "namelistmodel.h"
 #include "randomsource.h"
@@ -13,7 +12,6 @@
 #include "windowkit.h"
 
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -33,11 +31,9 @@ const QString kListTip = QStringLiteral("Move | line to right and out of window 
 
 } // namespace
 
-Form1::Form1(Services &services, QWidget *parent) : QWidget(parent), m_services(services), m_pointer(this)
+Form1::Form1(Services &services) : ProgramWindow(services, QStringLiteral("Form1"), 8040, 10965)
 {
-    setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
-    makeFixedWindow(this, 8040, 10965);
     buildControls();
     SetBuiltColors(this);
     connectHandlers();
@@ -168,17 +164,7 @@ void Form1::Form_Load()
 
     op.step(100, [&] { ApplySkin(this, *m_services.skin, m_services.programFolder); });
 
-    const QString handFile = m_services.programFolder + QStringLiteral("/HAND-M.CUR");
-    bool hasHand = false;
-    op.step(104, [&] { hasHand = FileExists(handFile); });
-    if (hasHand) {
-        op.step(106, [&] {
-            const auto cursor = loadCursorFile(handFile);
-            if (!cursor)
-                throw Failure(QStringLiteral("Invalid picture: '%1'").arg(handFile));
-            m_pointer.setCustomImage(*cursor);
-        });
-    }
+    loadHandPointer(op);
 
     op.step(108, [&] {
         m_services.random->seed(secondsSinceMidnight());
@@ -228,23 +214,6 @@ void Form1::showLoaded()
     activateWindow();
     Text1->setFocus(Qt::OtherFocusReason);
     Text1_GotFocus();
-}
-
-void Form1::showEvent(QShowEvent *event)
-{
-    if (!m_centred) {
-        m_centred = true;
-        centreOnScreen(this);
-    }
-    QWidget::showEvent(event);
-}
-
-void Form1::closeEvent(QCloseEvent *event)
-{
-    // Every setting is already on disk: nothing to ask, nothing to save.
-    event->accept();
-    if (m_services.endProcess)
-        m_services.endProcess();
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "lookandfeel.h"
 #include "namestore.h"
-
-#include <QWidget>
+#include "programwindow.h"
 
 #include <memory>
 
@@ -21,12 +19,12 @@ class NameListModel;
 struct Services;
 
 // The main window.
-class Form1 : public QWidget
+class Form1 : public ProgramWindow
 {
     Q_OBJECT
 
 public:
-    explicit Form1(Services &services, QWidget *parent = nullptr);
+    explicit Form1(Services &services);
     ~Form1() override;
 
     // The start-up steps, then the window shows with the focus in Text1.
@@ -70,7 +68,6 @@ public:
     bool isBusy() const { return m_pointer.state() == WindowPointer::State::Hourglass; }
     void enterBusy() { m_pointer.setState(WindowPointer::State::Hourglass); }
     void leaveBusy() { m_pointer.setState(WindowPointer::State::Default); }
-    WindowPointer &pointer() { return m_pointer; }
 
     NameListModel &firstNames() { return *m_firstNames; }
     NameListModel &lastNames() { return *m_lastNames; }
@@ -79,11 +76,7 @@ public:
     Form2 &form2();
     bool hasForm2() const { return m_form2 != nullptr; }
 
-    Services &services() { return m_services; }
-
 protected:
-    void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -98,10 +91,6 @@ private:
     void addName(const QString &handler, const QString &prompt, ImportKind kind);
     void deleteNames(const QString &handler, ImportKind kind);
     void loadNames(const QString &handler, ImportKind kind);
-
-    Services &m_services;
-    WindowPointer m_pointer;
-    bool m_centred = false;
 
     NameListModel *m_firstNames = nullptr;
     NameListModel *m_lastNames = nullptr;

@@ -12,7 +12,6 @@
 #include "spreadsheet.h"
 #include "windowkit.h"
 
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -32,11 +31,9 @@ QString tag(const char *handler)
 } // namespace
 
 Form2::Form2(Services &services, QWidget *mainWindow)
-    : m_services(services), m_mainWindow(mainWindow), m_pointer(this)
+    : ProgramWindow(services, QStringLiteral("Form2"), 8040, 7800), m_mainWindow(mainWindow)
 {
-    setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Preview"));
-    makeFixedWindow(this, 8040, 7800);
     buildControls();
     SetBuiltColors(this);
 }
@@ -85,17 +82,7 @@ void Form2::Form_Load()
     Operation op(m_services, this, tag("Form_Load"));
     op.step(100, [&] { m_results->addColumn(QStringLiteral("Names")); });
     op.step(102, [&] { ListView1->header()->resizeSection(0, twipsToPixels(7000)); });
-    const QString handFile = m_services.programFolder + QStringLiteral("/HAND-M.CUR");
-    bool hasHand = false;
-    op.step(104, [&] { hasHand = FileExists(handFile); });
-    if (hasHand) {
-        op.step(106, [&] {
-            const auto cursor = loadCursorFile(handFile);
-            if (!cursor)
-                throw Failure(QStringLiteral("Invalid picture: '%1'").arg(handFile));
-            m_pointer.setCustomImage(*cursor);
-        });
-    }
+    loadHandPointer(op);
     op.step(108, [&] {
         SetFaceColors(this);
         if (m_services.skin)
@@ -113,22 +100,6 @@ void Form2::Form_Load()
         else
             Text2->setText(text);
     });
-}
-
-void Form2::showEvent(QShowEvent *event)
-{
-    if (!m_centred) {
-        m_centred = true;
-        centreOnScreen(this);
-    }
-    QWidget::showEvent(event);
-}
-
-void Form2::closeEvent(QCloseEvent *event)
-{
-    event->accept();
-    if (m_services.endProcess)
-        m_services.endProcess();
 }
 
 void Form2::PushButton8_Click()

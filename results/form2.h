@@ -1,8 +1,6 @@
 #pragma once
 
-#include "lookandfeel.h"
-
-#include <QWidget>
+#include "programwindow.h"
 
 class QGroupBox;
 class QLineEdit;
@@ -16,7 +14,7 @@ class NameListModel;
 struct Services;
 
 // The results window: made on first use, then only hidden and shown.
-class Form2 : public QWidget
+class Form2 : public ProgramWindow
 {
     Q_OBJECT
 
@@ -31,21 +29,13 @@ public:
     void Text2_Change();
 
     NameListModel &results() { return *m_results; }
-    WindowPointer &pointer() { return m_pointer; }
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void buildControls();
     void saveText();
     void saveWorkbook(int firstLine);
 
-    Services &m_services;
     QWidget *m_mainWindow;
-    WindowPointer m_pointer;
-    bool m_centred = false;
     NameListModel *m_results = nullptr;
 
     QPushButton *PushButton8 = nullptr;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "lookandfeel.h"
+
+#include <QWidget>
+
+namespace quillfen {
+
+class Operation;
+struct Services;
+
+// What both windows share: a fixed size in twips, centred when first shown,
+// one pointer state, the hand pointer from the program folder, and closing
+// that ends the process.
+class ProgramWindow : public QWidget
+{
+public:
+    ProgramWindow(Services &services, const QString &name, int widthTwips, int heightTwips);
+
+    WindowPointer &pointer() { return m_pointer; }
+    Services &services() { return m_services; }
+
+protected:
+    // Steps 104 and 106 of both load steps: HAND-M.CUR when it exists.
+    void loadHandPointer(Operation &op);
+
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+    Services &m_services;
+    WindowPointer m_pointer;
+
+private:
+    bool m_centred = false;
+};
+
+} // namespace quillfen
