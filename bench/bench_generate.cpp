@@ -21,12 +21,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    Fixture f;
-    f.copyShippedDatabase();
-    TimeSeededRandom random;
-    f.services.random = &random;
-    auto form = f.loadMainWindow();
+    bench::MainWindowBench b;
+    Form1 *form = b.form.get();
+    TimeSeededRandom &random = b.random;
     form->show();
     QCoreApplication::processEvents();
     form->findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(QStringLiteral("1000000"));
@@ -49,9 +46,11 @@ int main(int argc, char **argv)
         generateNames(random, form->firstNames().rows(), form->lastNames().rows(), 1000000, NamePart::FirstAndLast,
                       rows, [](int) {});
     });
-    std::vector<double> w = windows, b = bare;
-    std::sort(w.begin(), w.end());
-    std::sort(b.begin(), b.end());
-    std::printf("windows overhead: %.2fx the bare loop (median)\n", w[w.size() / 2] / b[b.size() / 2]);
+    std::vector<double> throughWindows = windows;
+    std::vector<double> loopOnly = bare;
+    std::sort(throughWindows.begin(), throughWindows.end());
+    std::sort(loopOnly.begin(), loopOnly.end());
+    std::printf("windows overhead: %.2fx the bare loop (median)\n",
+                throughWindows[throughWindows.size() / 2] / loopOnly[loopOnly.size() / 2]);
     return 0;
 }

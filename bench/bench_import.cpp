@@ -46,16 +46,15 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    Fixture f;
-    f.copyShippedDatabase();
-    auto form = f.loadMainWindow();
+    bench::MainWindowBench b;
+    Fixture &f = b.fixture;
+    Form1 *form = b.form.get();
     form->findChild<QRadioButton *>(QStringLiteral("Option8"))->click();
     const QString names = writeNames(f.path(QStringLiteral("million.txt")), 1000000);
 
     bench::timeRuns("FileToListview, 1,000,000 names, one file", 3, [&] {
         f.dialogs.clear();
-        FileToListview(f.services, form.get(), names, ImportKind::LastNames, NameSource::User);
+        FileToListview(f.services, form, names, ImportKind::LastNames, NameSource::User);
     });
     if (!f.dialogs.shown.isEmpty())
         std::printf("unexpected box: %s\n", qPrintable(f.dialogs.shown.first().text));

@@ -15,10 +15,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    Fixture f;
-    f.copyShippedDatabase();
-    auto form = f.loadMainWindow();
+    bench::MainWindowBench b;
+    Form1 *form = b.form.get();
     form->show();
     std::printf("rows: %lld first names, %lld last names\n", qlonglong(form->firstNames().count()),
                 qlonglong(form->lastNames().count()));

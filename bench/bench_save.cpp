@@ -21,14 +21,11 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    Fixture f;
-    f.copyShippedDatabase();
-    TimeSeededRandom random;
-    f.services.random = &random;
+    bench::MainWindowBench b;
+    Fixture &f = b.fixture;
+    Form1 *form = b.form.get();
     XlsxSpreadsheet sheet(f.shell, f.path(QStringLiteral("sheets")));
     f.services.spreadsheet = &sheet;
-    auto form = f.loadMainWindow();
     form->findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(QStringLiteral("1000000"));
     form->findChild<QPushButton *>(QStringLiteral("PushButton1"))->click();
     Form2 &results = form->form2();

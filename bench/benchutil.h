@@ -1,7 +1,12 @@
 #pragma once
 
+#include "fixture.h"
+#include "form1.h"
+#include "randomsource.h"
+
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStandardPaths>
 #include <QString>
 
 #include <algorithm>
@@ -41,5 +46,21 @@ inline double residentMiB()
     }
     return 0;
 }
+
+// The main window over a copy of the shipped database, loaded, with the real
+// random source. Make the QApplication first.
+struct MainWindowBench {
+    MainWindowBench()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        fixture.copyShippedDatabase();
+        fixture.services.random = &random;
+        form = fixture.loadMainWindow();
+    }
+
+    Fixture fixture;
+    TimeSeededRandom random;
+    std::unique_ptr<Form1> form;
+};
 
 } // namespace quillfen::bench
