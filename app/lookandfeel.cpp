@@ -121,11 +121,6 @@ void WindowPointer::hover(State state)
     setState(state);
 }
 
-Qt::CursorShape WindowPointer::shape() const
-{
-    return m_window->cursor().shape();
-}
-
 void HoverRule::watch(QWidget *control)
 {
     control->setMouseTracking(true);

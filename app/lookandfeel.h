@@ -48,9 +48,6 @@ public:
     // What the hover handlers do: never replace the hourglass.
     void hover(State state);
 
-    // The shape in force; a custom state without image shows the arrow.
-    Qt::CursorShape shape() const;
-
 private:
     QWidget *m_window;
     std::optional<QCursor> m_custom;

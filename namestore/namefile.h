@@ -31,8 +31,6 @@ public:
     // false. A read error throws a Failure.
     void read(const std::function<bool(QStringView name, PieceEnd end)> &sink);
 
-    FileEncoding encoding() const { return m_encoding; }
-
 private:
     FileEncoding detectEncoding();
 

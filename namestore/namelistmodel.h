@@ -68,7 +68,6 @@ public:
     qsizetype count() const { return m_rows.size(); }
     // Positions are 1-based, as the list operations number them.
     QString text(qsizetype position) const { return m_rows.at(position - 1).toString(); }
-    QStringView textView(qsizetype position) const { return m_rows.at(position - 1); }
     const NameRows &rows() const { return m_rows; }
     QStringList texts() const;
 

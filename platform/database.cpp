@@ -112,11 +112,6 @@ DbConnection::~DbConnection()
     close();
 }
 
-void DbConnection::setMode(int mode)
-{
-    m_mode = mode;
-}
-
 void DbConnection::open(const QString &file)
 {
     close();
@@ -124,7 +119,7 @@ void DbConnection::open(const QString &file)
     // Never create: a missing file is a failure that names it.
     if (!QFileInfo::exists(file))
         throw DatabaseFailure(QStringLiteral("Could not find file '%1'.").arg(file), SQLITE_CANTOPEN);
-    const int flags = (m_mode == 1 ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {

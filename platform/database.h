@@ -37,7 +37,9 @@ public:
     DbConnection(const DbConnection &) = delete;
     DbConnection &operator=(const DbConnection &) = delete;
 
-    void setMode(int mode);
+    // Connections are always read-write (mode 3); the call stays so that every
+    // operation makes its steps in the same order, each with its own line.
+    void setMode(int) {}
     void open(const QString &file);
     ObjectState state() const { return m_db ? ObjectState::Open : ObjectState::Closed; }
     void close();
@@ -58,7 +60,6 @@ public:
 
 private:
     sqlite3 *m_db = nullptr;
-    int m_mode = 0;
     QString m_file;
     // Statements are kept for the life of the connection; imports run the
     // same insert a million times.
