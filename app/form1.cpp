@@ -117,11 +117,7 @@ void Form1::buildControls()
 
 void Form1::connectHandlers()
 {
-    const std::pair<QRadioButton *, void (Form1::*)()> options[] = {
-        {Option1, &Form1::Option1_Click}, {Option2, &Form1::Option2_Click}, {Option3, &Form1::Option3_Click},
-        {Option4, &Form1::Option4_Click}, {Option5, &Form1::Option5_Click}, {Option6, &Form1::Option6_Click},
-        {Option8, &Form1::Option8_Click}, {Option9, &Form1::Option9_Click}};
-    for (const auto &[option, handler] : options) {
+    for (const auto &[option, handler] : optionHandlers()) {
         connect(option, &QRadioButton::toggled, this, [this, handler = handler](bool checked) {
             if (checked)
                 (this->*handler)();
@@ -263,13 +259,16 @@ void Form1::setOptionValue(QRadioButton *option, bool value)
     group->setExclusive(true);
 }
 
+std::array<std::pair<QRadioButton *, void (Form1::*)()>, 8> Form1::optionHandlers() const
+{
+    return {{{Option1, &Form1::Option1_Click}, {Option2, &Form1::Option2_Click}, {Option3, &Form1::Option3_Click},
+             {Option4, &Form1::Option4_Click}, {Option5, &Form1::Option5_Click}, {Option6, &Form1::Option6_Click},
+             {Option8, &Form1::Option8_Click}, {Option9, &Form1::Option9_Click}}};
+}
+
 void Form1::runOptionHandler(QRadioButton *option)
 {
-    const std::pair<QRadioButton *, void (Form1::*)()> handlers[] = {
-        {Option1, &Form1::Option1_Click}, {Option2, &Form1::Option2_Click}, {Option3, &Form1::Option3_Click},
-        {Option4, &Form1::Option4_Click}, {Option5, &Form1::Option5_Click}, {Option6, &Form1::Option6_Click},
-        {Option8, &Form1::Option8_Click}, {Option9, &Form1::Option9_Click}};
-    for (const auto &[button, handler] : handlers) {
+    for (const auto &[button, handler] : optionHandlers()) {
         if (button == option)
             (this->*handler)();
     }

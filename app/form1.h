@@ -3,7 +3,9 @@
 #include "namestore.h"
 #include "programwindow.h"
 
+#include <array>
 #include <memory>
+#include <utility>
 
 class QGroupBox;
 class QLineEdit;
@@ -84,12 +86,13 @@ private:
     void connectHandlers();
     void setOptionValue(QRadioButton *option, bool value);
     void runOptionHandler(QRadioButton *option);
+    // Each option button with its selection handler.
+    std::array<std::pair<QRadioButton *, void (Form1::*)()>, 8> optionHandlers() const;
     void saveGroup(std::initializer_list<std::pair<const char *, QRadioButton *>> group);
     void genderSelected(const QString &handler);
     void partSelected(const QString &handler);
     void removeSelectedEntry(QTreeView *view, NameListModel &list);
     void addName(const QString &handler, const QString &prompt, ImportKind kind);
-    void deleteNames(const QString &handler, ImportKind kind);
     void loadNames(const QString &handler, ImportKind kind);
 
     NameListModel *m_firstNames = nullptr;

@@ -159,7 +159,6 @@ void Form2::saveWorkbook(int firstLine)
 {
     Operation op(m_services, this, tag("PushButton2_Click"));
     const bool twoCells = firstLine == 128;
-    const int cellLine = twoCells ? 138 : 156;
     // When the workbook cannot be made, filled or shown, one box says so and
     // the save ends: a box for every cell would help no one.
     Spreadsheet *sheet = m_services.spreadsheet;
@@ -178,7 +177,7 @@ void Form2::saveWorkbook(int firstLine)
             if (!op.step(138, [&] { sheet->setCell(row, 1, first.toString()); })
                 || !op.step(140, [&] { sheet->setCell(row, 2, second.toString()); }))
                 return;
-        } else if (!op.step(cellLine, [&] { sheet->setCell(row, 1, rows.at(i).toString()); })) {
+        } else if (!op.step(156, [&] { sheet->setCell(row, 1, rows.at(i).toString()); })) {
             return;
         }
     }

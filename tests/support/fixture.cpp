@@ -106,7 +106,7 @@ bool Fixture::hasSetting(const QString &key) const
 
 void Fixture::setSetting(const QString &key, const QString &value)
 {
-    const_cast<IniSettingsStore &>(settings).write(QStringLiteral("Tavrin"), QStringLiteral("Quillfen"), key, value);
+    settings.write(QStringLiteral("Tavrin"), QStringLiteral("Quillfen"), key, value);
 }
 
 std::unique_ptr<Form1> Fixture::loadMainWindow()
