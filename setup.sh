@@ -11,6 +11,7 @@ packages=(
     libsqlite3-dev libxlsxwriter-dev
     fonts-liberation xvfb xauth
     desktop-file-utils appstream
+    python3-openpyxl
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,3 +1,4 @@
+#include "cli.h"
 #include "config.h"
 #include "dialogs.h"
 #include "form1.h"
@@ -15,18 +16,35 @@
 
 using namespace quillfen;
 
+namespace {
+
+Locations programLocations()
+{
+    const QString binFolder = QCoreApplication::applicationDirPath();
+    return findLocations(
+        binFolder, QDir(binFolder).filePath(QStringLiteral(QUILLFEN_DATA_FROM_BIN)),
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/quillfen"));
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    // With arguments the program runs headless: no display, no window code.
+    if (argc > 1) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("quillfen"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(QUILLFEN_VERSION));
+        return runCommandLine(QCoreApplication::arguments(), programLocations());
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quillfen"));
     QApplication::setApplicationDisplayName(kProductName);
     QApplication::setApplicationVersion(QStringLiteral(QUILLFEN_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLFEN_APP_ID));
 
-    const QString binFolder = QCoreApplication::applicationDirPath();
-    const Locations locations = findLocations(
-        binFolder, QDir(binFolder).filePath(QStringLiteral(QUILLFEN_DATA_FROM_BIN)),
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/quillfen"));
+    const Locations locations = programLocations();
 
     IniSettingsStore settings;
     QtDialogs dialogs;

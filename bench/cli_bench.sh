@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The command line from outside, as whole processes, side by side in one run:
+#   - 1,000,000 names against a minimal C++ program (built here) that reads
+#     the same two lists from names.db, draws the same way and writes one
+#     buffer, and against shuf -r on the same lists joined by paste;
+#   - 100,000,000 names to a file: peak resident memory;
+#   - --unique against the plain run.
+# Usage: bench/cli_bench.sh [build folder, default build-rel] [runs, default 9]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-rel}
+runs=${2:-9}
+
+# Set-up of the benchmark itself: GNU time for the peak memory.
+if [ ! -x /usr/bin/time ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get install -y -qq --no-install-recommends time
+fi
+[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DQUILLFEN_BUILD_TESTS=OFF -DQUILLFEN_BUILD_BENCH=OFF
+cmake --build "$build" --target quillfen quillfen_namesdb >/dev/null
+program=$PWD/$build/bin/quillfen
+db=$PWD/$build/bin/names.db
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The limit: no framework, the same selects, proper case, byte order, the
+# same xoshiro256** draw, one buffer, one write.
+cat >"$work/limit.cpp" <<'CPP'
+#include <sqlite3.h>
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+static uint64_t s[4];
+static uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+static uint64_t next() {
+    uint64_t r = rotl(s[1] * 5, 7) * 9, t = s[1] << 17;
+    s[2] ^= s[0]; s[3] ^= s[1]; s[1] ^= s[2]; s[0] ^= s[3]; s[2] ^= t; s[3] = rotl(s[3], 45);
+    return r;
+}
+static std::string proper(const unsigned char *p) {
+    std::string out; bool start = true;
+    for (; *p; ++p) {
+        unsigned char c = *p;
+        if (c == ' ') continue;
+        if (c < 0x80) c = start ? (c >= 'a' && c <= 'z' ? c - 32 : c) : (c >= 'A' && c <= 'Z' ? c + 32 : c);
+        out.push_back(char(c)); start = false;
+    }
+    return out;
+}
+static void read(sqlite3 *db, const char *sql, std::vector<std::string> &out) {
+    sqlite3_stmt *st; sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) out.push_back(proper(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+}
+int main(int argc, char **argv) {
+    sqlite3 *db; sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READWRITE, nullptr);
+    std::vector<std::string> first, last;
+    read(db, "select Mfirst from system_mfirstname", first);
+    read(db, "select Ffirst from system_ffirstname", first);
+    read(db, "select Last from system_lastname", last);
+    sqlite3_close(db);
+    std::sort(first.begin(), first.end()); first.erase(std::unique(first.begin(), first.end()), first.end());
+    std::sort(last.begin(), last.end());
+    uint64_t x = 7;
+    for (auto &w : s) { uint64_t z = (x += 0x9E3779B97F4A7C15ull); z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull; w = z ^ (z >> 31); }
+    const long n = atol(argv[3]);
+    std::string out; out.reserve(size_t(n) * 16);
+    const double fn = double(first.size()), ln = double(last.size());
+    for (long i = 0; i < n; ++i) {
+        const std::string &l = last[size_t(double(next() >> 11) * 0x1.0p-53 * ln)];
+        const std::string &f = first[size_t(double(next() >> 11) * 0x1.0p-53 * fn)];
+        out += f; out += ' '; out += l; out += '\n';
+    }
+    FILE *file = fopen(argv[2], "wb"); fwrite(out.data(), 1, out.size(), file); fclose(file);
+}
+CPP
+g++ -O2 -std=c++20 -o "$work/limit" "$work/limit.cpp" -lsqlite3
+
+"$program" list --first >"$work/first.txt"
+"$program" list --last >"$work/last.txt"
+
+# Median wall time in milliseconds of a command line, over $runs runs.
+median_ms() {
+    local times=()
+    for ((i = 0; i < runs; i++)); do
+        local start=$EPOCHREALTIME
+        eval "$1" >/dev/null
+        local end=$EPOCHREALTIME
+        times+=("$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", (b - a) * 1000}')")
+    done
+    printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]}'
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+
+cd "$work"
+limit=$(median_ms "./limit '$db' limit.txt 1000000")
+plain=$(median_ms "'$program' generate -n 1000000 --seed 7 -o out.txt")
+shuf=$(median_ms "paste -d ' ' <(shuf -r -n 1000000 first.txt) <(shuf -r -n 1000000 last.txt) >shuf.txt")
+unique=$(median_ms "'$program' generate -n 1000000 --seed 7 --unique -o unique.txt")
+
+peak_kb=$(/usr/bin/time -v "$program" generate -n 100000000 --seed 7 -o big.txt 2>&1 >/dev/null |
+    awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}')
+big_lines=$(wc -l <big.txt)
+rm -f big.txt
+
+printf '\n%-58s %10s\n' "1,000,000 names, whole process (median of $runs)" "ms"
+printf '%-58s %10s\n' "minimal C++ program (same lists, same draw, one write)" "$limit"
+printf '%-58s %10s\n' "quillfen generate -n 1000000 -o out.txt" "$plain"
+printf '%-58s %10s\n' "shuf -r -n 1000000 (both lists) | paste" "$shuf"
+printf '%-58s %10s\n' "quillfen generate -n 1000000 --unique -o out.txt" "$unique"
+printf '\n%-58s %10s   (target <= 1.5)\n' "quillfen / minimal program" "$(ratio "$plain" "$limit")"
+printf '%-58s %10s   (target < 1)\n' "quillfen / shuf + paste" "$(ratio "$plain" "$shuf")"
+printf '%-58s %10s   (target <= 2)\n' "--unique / plain" "$(ratio "$unique" "$plain")"
+printf '%-58s %7.1f MB   (target < 64 MB; %s lines)\n' "100,000,000 names to a file: peak resident memory" \
+    "$(awk -v k="$peak_kb" 'BEGIN {print k / 1024}')" "$big_lines"

@@ -1,0 +1,42 @@
+#include "cli.h"
+
+#include "commandline.h"
+#include "generatecommand.h"
+#include "programfolder.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace quillfen {
+
+int runCommandLine(const QStringList &arguments, const Locations &locations)
+{
+    const ParsedCommandLine parsed = parseCommandLine(arguments);
+    switch (parsed.action) {
+    case ParsedCommandLine::Action::Help:
+        std::fputs(usageText(parsed.command).toLocal8Bit().constData(), stdout);
+        return 0;
+    case ParsedCommandLine::Action::Version:
+        std::printf("quillfen %s\n", QCoreApplication::applicationVersion().toLocal8Bit().constData());
+        return 0;
+    case ParsedCommandLine::Action::Fail:
+        std::fprintf(stderr, "quillfen: %s\n%s", parsed.error.toLocal8Bit().constData(),
+                     usageText(parsed.command).toLocal8Bit().constData());
+        return 2;
+    case ParsedCommandLine::Action::Run:
+        break;
+    }
+    switch (parsed.command) {
+    case Command::Generate:
+        return runGenerate(parsed.generate, locations.databaseFile);
+    case Command::List:
+        return runList(parsed.list, locations.databaseFile);
+    case Command::Import:
+    case Command::None:
+        break;
+    }
+    return 2;
+}
+
+} // namespace quillfen

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "generator.h"
+#include "namestore.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+namespace quillfen {
+
+enum class Command { None, Generate, Import, List };
+enum class OutputFormat { Text, Csv, Workbook };
+
+struct GenerateRequest {
+    qint32 count = 100;
+    NamePart part = NamePart::FirstAndLast;
+    NameSource source = NameSource::BuiltIn;
+    Gender gender = Gender::Both;
+    // Name files that stand in for the database's list of that part.
+    QStringList firstFiles;
+    QStringList lastFiles;
+    std::optional<std::uint64_t> seed;
+    bool unique = false;
+    OutputFormat format = OutputFormat::Text;
+    bool crlf = false;
+    int cells = 1;
+    // Empty or "-": standard output.
+    QString output;
+    bool stats = false;
+};
+
+struct ImportRequest {
+    QStringList firstFiles;
+    QStringList lastFiles;
+};
+
+struct ListRequest {
+    ImportKind kind = ImportKind::FirstNames;
+    NameSource source = NameSource::BuiltIn;
+    Gender gender = Gender::Both;
+};
+
+struct ParsedCommandLine {
+    enum class Action { Run, Help, Version, Fail };
+    Action action = Action::Fail;
+    Command command = Command::None;
+    // For Fail: one line that names what is wrong.
+    QString error;
+    GenerateRequest generate;
+    ImportRequest import;
+    ListRequest list;
+};
+
+// Reads the arguments (the program's name first). Does no input or output,
+// so any list of arguments can be tried on it.
+ParsedCommandLine parseCommandLine(const QStringList &arguments);
+
+// The usage of one command, or of the program for Command::None.
+QString usageText(Command command);
+
+} // namespace quillfen

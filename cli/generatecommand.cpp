@@ -1,0 +1,211 @@
+#include "generatecommand.h"
+
+#include "commandline.h"
+#include "drawpool.h"
+#include "failure.h"
+#include "listreader.h"
+#include "namelistmodel.h"
+#include "namewriter.h"
+#include "runstats.h"
+#include "seededgenerator.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+#include <cstdio>
+#include <optional>
+
+namespace quillfen {
+
+namespace {
+
+void printError(const QString &message)
+{
+    std::fprintf(stderr, "quillfen: %s\n", message.toLocal8Bit().constData());
+}
+
+struct LoadedList {
+    bool used = false;
+    QString from;
+    DrawPool pool;
+};
+
+LoadedList loadList(const GenerateRequest &request, ImportKind kind, const QString &databaseFile)
+{
+    LoadedList list;
+    list.used = true;
+    const QStringList &files = kind == ImportKind::FirstNames ? request.firstFiles : request.lastFiles;
+    if (!files.isEmpty()) {
+        list.pool = DrawPool::fromShown(readShownNameFiles(files));
+        list.from = files.size() == 1 ? files.first() : QStringLiteral("%1 files").arg(files.size());
+        return list;
+    }
+    list.pool = DrawPool::fromShown(readShownList(databaseFile, request.source, request.gender, kind));
+    if (request.source == NameSource::User)
+        list.from = QStringLiteral("user list");
+    else if (kind == ImportKind::LastNames || request.gender == Gender::Both)
+        list.from = QStringLiteral("built-in list");
+    else
+        list.from = request.gender == Gender::Male ? QStringLiteral("built-in list, male") : QStringLiteral("built-in list, female");
+    return list;
+}
+
+void printListStats(const char *label, const LoadedList &list)
+{
+    if (!list.used) {
+        std::fprintf(stderr, "%-16s not used\n", label);
+        return;
+    }
+    std::fprintf(stderr, "%-16s %d (%d distinct) from %s, fingerprint %s\n", label, list.pool.size(),
+                 list.pool.distinctCount(), list.from.toLocal8Bit().constData(),
+                 list.pool.fingerprint().toLatin1().constData());
+}
+
+} // namespace
+
+int runGenerate(const GenerateRequest &request, const QString &databaseFile)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const NamePart part = request.part;
+    const bool needFirst = part == NamePart::FirstAndLast || part == NamePart::FirstOnly;
+    const bool needLast = part == NamePart::FirstAndLast || part == NamePart::LastOnly;
+
+    LoadedList first;
+    LoadedList last;
+    try {
+        if (needFirst)
+            first = loadList(request, ImportKind::FirstNames, databaseFile);
+        if (needLast)
+            last = loadList(request, ImportKind::LastNames, databaseFile);
+    } catch (const Failure &failure) {
+        printError(failure.description());
+        return 1;
+    }
+
+    const std::uint64_t count = std::uint64_t(request.count);
+    const std::uint64_t possible = possibleNames(first.pool, last.pool, part);
+    if (request.unique && count > possible) {
+        printError(QStringLiteral("Only %1 different names can be made from these lists; %2 were asked for.")
+                       .arg(possible)
+                       .arg(count));
+        return 2;
+    }
+    if (request.format == OutputFormat::Workbook && count > kWorkbookRows) {
+        printError(QStringLiteral("A workbook holds at most %1 rows; %2 were asked for.").arg(kWorkbookRows).arg(count));
+        return 2;
+    }
+
+    const std::uint64_t seed = request.seed ? *request.seed : QRandomGenerator::system()->generate64();
+    SeededRandom random(seed);
+
+    std::optional<DistinctCounter> counter;
+    if (request.stats && !request.unique)
+        counter.emplace(possible);
+    const std::uint64_t lasts = last.pool.isEmpty() ? 1 : std::uint64_t(last.pool.distinctCount());
+
+    QFile standardOutput;
+    QSaveFile file;
+    std::unique_ptr<NameWriter> writer;
+    try {
+        if (request.format == OutputFormat::Workbook) {
+            writer = makeWorkbookWriter(request.output, part, request.cells);
+        } else {
+            QIODevice *device = nullptr;
+            if (request.output.isEmpty()) {
+                if (!standardOutput.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
+                    throw Failure(standardOutput.errorString());
+                device = &standardOutput;
+            } else {
+                file.setFileName(request.output);
+                // A folder that cannot be written, holding a file that can:
+                // write that file in place rather than refuse.
+                file.setDirectWriteFallback(true);
+                if (!file.open(QIODevice::WriteOnly))
+                    throw Failure(QStringLiteral("%1: '%2'").arg(file.errorString(), request.output));
+                device = &file;
+            }
+            writer = request.format == OutputFormat::Csv ? makeCsvWriter(*device, part)
+                                                         : makeTextWriter(*device, part, request.crlf);
+        }
+
+        ProgressLine progress(count);
+        std::uint64_t written = 0;
+        auto sink = [&](std::string_view firstText, std::string_view lastText, std::int32_t firstId, std::int32_t lastId) {
+            writer->write(firstText, lastText);
+            if (counter) {
+                const std::uint64_t id = part == NamePart::FirstAndLast ? std::uint64_t(firstId) * lasts + std::uint64_t(lastId)
+                                       : part == NamePart::FirstOnly    ? std::uint64_t(firstId)
+                                                                        : std::uint64_t(lastId);
+                counter->add(id);
+            }
+            progress.update(++written);
+        };
+        if (request.unique)
+            drawUniqueNames(random, first.pool, last.pool, part, count, sink);
+        else
+            drawNames(random, first.pool, last.pool, count, sink);
+        progress.clear();
+        writer->finish();
+        if (file.isOpen() && !file.commit())
+            throw Failure(QStringLiteral("%1: '%2'").arg(file.errorString(), request.output));
+    } catch (const Failure &failure) {
+        printError(failure.description());
+        return 1;
+    } catch (const std::bad_alloc &) {
+        printError(QStringLiteral("Out of memory"));
+        return 1;
+    }
+
+    if (request.stats) {
+        const std::uint64_t distinct = counter ? counter->distinct() : count;
+        const bool atLeast = counter && counter->overflowed();
+        std::fprintf(stderr, "%-16s %llu\n", "names written:", static_cast<unsigned long long>(count));
+        std::fprintf(stderr, "%-16s %s%llu\n", "distinct names:", atLeast ? "at least " : "",
+                     static_cast<unsigned long long>(distinct));
+        if (atLeast)
+            std::fprintf(stderr, "%-16s at most %llu\n", "duplicates:", static_cast<unsigned long long>(count - distinct));
+        else
+            std::fprintf(stderr, "%-16s %llu\n", "duplicates:", static_cast<unsigned long long>(count - distinct));
+        std::fprintf(stderr, "%-16s %llu\n", "seed:", static_cast<unsigned long long>(seed));
+        printListStats("first names:", first);
+        printListStats("last names:", last);
+        std::fprintf(stderr, "%-16s %llu\n", "possible names:", static_cast<unsigned long long>(possible));
+        std::fprintf(stderr, "%-16s %.3f s\n", "time:", double(timer.nsecsElapsed()) / 1e9);
+    }
+    return 0;
+}
+
+int runList(const ListRequest &request, const QString &databaseFile)
+{
+    NameListModel firstNames;
+    NameListModel lastNames;
+    try {
+        refillNameLists(databaseFile, request.source, request.gender, firstNames, lastNames);
+    } catch (const Failure &failure) {
+        printError(failure.description());
+        return 1;
+    }
+    const NameRows &rows = request.kind == ImportKind::FirstNames ? firstNames.rows() : lastNames.rows();
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        printError(out.errorString());
+        return 1;
+    }
+    QByteArray block;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        block.append(rows.at(i).toUtf8()).append('\n');
+        if (block.size() >= (1 << 20) || i + 1 == rows.size()) {
+            if (out.write(block) != block.size()) {
+                printError(out.errorString());
+                return 1;
+            }
+            block.clear();
+        }
+    }
+    return 0;
+}
+
+} // namespace quillfen

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace quillfen {
+
+struct GenerateRequest;
+struct ListRequest;
+
+// Each returns the exit status and writes its own messages to standard error.
+int runGenerate(const GenerateRequest &request, const QString &databaseFile);
+int runList(const ListRequest &request, const QString &databaseFile);
+
+} // namespace quillfen

@@ -1,0 +1,48 @@
+#include "runstats.h"
+
+#include <unistd.h>
+
+namespace quillfen {
+
+DistinctCounter::DistinctCounter(std::uint64_t space)
+{
+    if (space <= kBitmapLimit) {
+        // calloc: pages the run never touches cost no memory.
+        const size_t words = size_t((space + 63) / 64);
+        m_bits.reset(static_cast<std::uint64_t *>(std::calloc(words ? words : 1, sizeof(std::uint64_t))));
+    }
+}
+
+ProgressLine::ProgressLine(std::uint64_t total) : m_total(total), m_enabled(isatty(STDERR_FILENO) == 1)
+{
+    m_timer.start();
+}
+
+ProgressLine::~ProgressLine()
+{
+    clear();
+}
+
+void ProgressLine::show(std::uint64_t done)
+{
+    const qint64 elapsed = m_timer.elapsed();
+    if (elapsed < 1000 || elapsed - m_lastDrawn < 100)
+        return;
+    m_lastDrawn = elapsed;
+    m_shown = true;
+    const double percent = m_total ? 100.0 * double(done) / double(m_total) : 100.0;
+    std::fprintf(stderr, "\rquillfen: %5.1f %% (%llu of %llu names)", percent, static_cast<unsigned long long>(done),
+                 static_cast<unsigned long long>(m_total));
+    std::fflush(stderr);
+}
+
+void ProgressLine::clear()
+{
+    if (m_shown) {
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+        m_shown = false;
+    }
+}
+
+} // namespace quillfen

@@ -1,0 +1,80 @@
+#include "listreader.h"
+
+#include "database.h"
+#include "failure.h"
+#include "namefile.h"
+#include "propercase.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace quillfen {
+
+namespace {
+
+// The lists' selects without their order: the caller orders the entries, so
+// the database's collation is not needed for sorting.
+constexpr const char *kMaleFirst = "select Mfirst from system_mfirstname";
+constexpr const char *kFemaleFirst = "select Ffirst from system_ffirstname";
+constexpr const char *kBuiltInLast = "select Last from system_lastname";
+constexpr const char *kUserFirst = "select firstname from user_firstname";
+constexpr const char *kUserLast = "select lastname from user_lastname";
+
+void readColumn(DbConnection &connection, const char *select, const char *column, std::vector<QString> &out)
+{
+    DbRecordSet records;
+    records.open(select, connection);
+    QString shown;
+    while (!records.eof()) {
+        shown.clear();
+        appendProperCase(shown, records.field(column));
+        out.push_back(shown);
+        records.moveNext();
+    }
+    records.close();
+}
+
+} // namespace
+
+std::vector<QString> readShownList(const QString &databaseFile, NameSource source, Gender gender, ImportKind kind)
+{
+    std::vector<QString> shown;
+    DbConnection connection;
+    openNameDatabase(connection, databaseFile);
+    const bool first = kind == ImportKind::FirstNames;
+    if (source == NameSource::User) {
+        readColumn(connection, first ? kUserFirst : kUserLast, first ? "firstname" : "lastname", shown);
+    } else if (source == NameSource::BuiltIn && !first) {
+        readColumn(connection, kBuiltInLast, "Last", shown);
+    } else if (source == NameSource::BuiltIn) {
+        if (gender == Gender::Both || gender == Gender::Male)
+            readColumn(connection, kMaleFirst, "Mfirst", shown);
+        if (gender == Gender::Both || gender == Gender::Female)
+            readColumn(connection, kFemaleFirst, "Ffirst", shown);
+        // Built-in first names are listed once each; spellings that differ
+        // only in case show as one text.
+        std::sort(shown.begin(), shown.end());
+        shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+    }
+    connection.close();
+    return shown;
+}
+
+std::vector<QString> readShownNameFiles(const QStringList &paths)
+{
+    std::vector<QString> shown;
+    for (const QString &path : paths) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw Failure(QStringLiteral("%1: '%2'").arg(file.errorString(), path));
+        NameFileReader reader(file);
+        reader.read([&](QStringView name, PieceEnd) {
+            shown.push_back(ProperCase(cutName(name.toString())));
+            return true;
+        });
+    }
+    return shown;
+}
+
+} // namespace quillfen

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "namestore.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace quillfen {
+
+// The entries of one list of the name database as its panel shows them
+// (proper case), in no particular order: the user lists and the built-in
+// last names with their duplicates, built-in first names once each. For
+// callers that order the entries themselves.
+std::vector<QString> readShownList(const QString &databaseFile, NameSource source, Gender gender, ImportKind kind);
+
+// What a panel would show after importing the files into an empty list: the
+// import's reader and rules (the 50-character cut), proper case. Nothing is
+// stored. A file that cannot be read throws a Failure naming it.
+std::vector<QString> readShownNameFiles(const QStringList &paths);
+
+} // namespace quillfen

@@ -1,0 +1,468 @@
+// The command line, run as the real program in a temporary program folder,
+// with no display in its environment.
+
+#include "fixture.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace quillfen;
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+    QStringList lines() const { return QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+};
+
+// A program folder: the program itself (hard-linked, so that it finds the
+// folder's names.db beside itself) and a name database.
+class ProgramFolder : public Fixture
+{
+public:
+    ProgramFolder()
+    {
+        const QString built = QStringLiteral(QUILLFEN_BIN_DIR "/quillfen");
+        program = path(QStringLiteral("quillfen"));
+        if (::link(QFile::encodeName(built).constData(), QFile::encodeName(program).constData()) != 0)
+            QFile::copy(built, program);
+        QDir().mkpath(path(QStringLiteral("home")));
+    }
+
+    Run run(const QStringList &arguments, int timeout = 120000) const
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("home/data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/config")));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(folder());
+        process.start(program, arguments);
+        Run result;
+        if (!process.waitForFinished(timeout) || process.exitStatus() != QProcess::NormalExit)
+            return result;
+        result.status = process.exitCode();
+        result.out = process.readAllStandardOutput();
+        result.err = process.readAllStandardError();
+        return result;
+    }
+
+    QString program;
+};
+
+QByteArray digest(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&f);
+    return hash.result();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Small lists: two built-in first names a gender, two last names stored twice
+// in differing case, and a user list.
+void smallLists(Fixture &f)
+{
+    f.makeDatabase();
+    f.insert(QStringLiteral("system_mfirstname"), {QStringLiteral("bob"), QStringLiteral("Al")});
+    f.insert(QStringLiteral("system_ffirstname"), {QStringLiteral("cy"), QStringLiteral("ANN")});
+    f.insert(QStringLiteral("system_lastname"), {QStringLiteral("Doe"), QStringLiteral("roe"), QStringLiteral("DOE")});
+    f.insert(QStringLiteral("user_firstname"), {QStringLiteral("mary ann"), QStringLiteral("o'NEIL")});
+}
+
+Run python(const QString &script, const QStringList &arguments)
+{
+    // Debian's own Python: the one with the packages that the set-up installs.
+    const QString debian = QStringLiteral("/usr/bin/python3");
+    QProcess process;
+    process.start(QFile::exists(debian) ? debian : QStringLiteral("python3"),
+                  QStringList{QStringLiteral("-c"), script} + arguments);
+    Run result;
+    if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit)
+        result.status = process.exitCode();
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+QStringList s(std::initializer_list<const char *> texts)
+{
+    QStringList list;
+    for (const char *text : texts)
+        list << QString::fromUtf8(text);
+    return list;
+}
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void usage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err"); // the first line of standard error
+        QTest::newRow("help") << s({"--help"}) << 0 << "Usage: quillfen" << QString();
+        QTest::newRow("version") << s({"--version"}) << 0 << "quillfen 1." << QString();
+        QTest::newRow("generate help") << s({"generate", "--help"}) << 0 << "Usage: quillfen generate" << QString();
+        QTest::newRow("unknown option") << s({"--bogus"}) << 2 << QString() << "quillfen: Unknown option 'bogus'.";
+        QTest::newRow("unknown generate option")
+            << s({"generate", "-n", "3", "--bogus"}) << 2 << QString() << "quillfen: Unknown option 'bogus'.";
+        QTest::newRow("unknown command") << s({"frobnicate"}) << 2 << QString() << "quillfen: Unknown command 'frobnicate'.";
+        QTest::newRow("negative count") << s({"generate", "-n", "-1"}) << 2 << QString()
+                                        << "quillfen: --count must be a whole number from 0 to 2147483647, not '-1'.";
+        QTest::newRow("count past 32 bits")
+            << s({"generate", "--count", "2147483648"}) << 2 << QString()
+            << "quillfen: --count must be a whole number from 0 to 2147483647, not '2147483648'.";
+        QTest::newRow("count not whole") << s({"generate", "-n", "2.5"}) << 2 << QString()
+                                         << "quillfen: --count must be a whole number from 0 to 2147483647, not '2.5'.";
+        QTest::newRow("part") << s({"generate", "--part", "middle"}) << 2 << QString()
+                              << "quillfen: --part must be full|first|last, not 'middle'.";
+        QTest::newRow("seed") << s({"generate", "--seed", "-4"}) << 2 << QString()
+                              << "quillfen: --seed must be a whole number from 0 to 18446744073709551615, not '-4'.";
+        QTest::newRow("xlsx to standard output") << s({"generate", "--format", "xlsx"}) << 2 << QString()
+                                                 << "quillfen: --format xlsx needs an output file: -o FILE.";
+        QTest::newRow("gender of the user list") << s({"generate", "--source", "user", "--gender", "male"}) << 2
+                                                 << QString() << "quillfen: --gender applies to the built-in list only; "
+                                                                 "the user list has no genders.";
+        QTest::newRow("file list without a file") << s({"generate", "--first", "-n", "3"}) << 2 << QString()
+                                                  << "quillfen: Missing value after '--first'.";
+        QTest::newRow("stray argument") << s({"generate", "extra"}) << 2 << QString()
+                                        << "quillfen: Unexpected argument 'extra'.";
+        QTest::newRow("list needs a list") << s({"list"}) << 2 << QString() << "quillfen: list needs one of --first and --last.";
+    }
+    void usage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        ProgramFolder f;
+        smallLists(f);
+        const Run run = f.run(arguments);
+        QCOMPARE(run.status, status);
+        if (status == 0) {
+            QVERIFY2(run.out.startsWith(out.toUtf8()), run.out.constData());
+            QVERIFY(run.err.isEmpty());
+        } else {
+            // One line naming the fault, then the usage; nothing on standard output.
+            QVERIFY(run.out.isEmpty());
+            const QList<QByteArray> lines = run.err.split('\n');
+            QCOMPARE(QString::fromUtf8(lines.first()), err);
+            QVERIFY(lines.size() > 1 && lines.at(1).startsWith("Usage: quillfen"));
+        }
+    }
+
+    // Without a display; the same seed gives the same file, another seed another.
+    void seeds()
+    {
+        ProgramFolder f;
+        f.copyShippedDatabase();
+        auto generate = [&](const char *seed, const char *file) {
+            const Run run = f.run(s({"generate", "-n", "200000", "--seed", seed, "-o", file}));
+            QCOMPARE(run.status, 0);
+            QVERIFY(run.out.isEmpty() && run.err.isEmpty());
+        };
+        generate("7", "a.txt");
+        generate("7", "b.txt");
+        generate("8", "c.txt");
+        const QByteArray a = readFile(f.path(QStringLiteral("a.txt")));
+        QCOMPARE(a.count('\n'), 200000);
+        QCOMPARE(readFile(f.path(QStringLiteral("b.txt"))), a);
+        QVERIFY(readFile(f.path(QStringLiteral("c.txt"))) != a);
+        // Standard output gets the same bytes.
+        QCOMPARE(f.run(s({"generate", "-n", "200000", "--seed", "7"})).out, a);
+        // Without a seed, two runs differ.
+        QVERIFY(f.run(s({"generate", "-n", "50"})).out != f.run(s({"generate", "-n", "50"})).out);
+    }
+
+    // The first names of a few seeds on the built-in lists. These are a
+    // promise to users: a change here breaks everyone's reproducible runs.
+    void golden_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("names");
+        QTest::newRow("seed 0") << s({"--seed", "0"}) << QStringLiteral("Patrina Meza|Jamie Brandner|Zulema Readnour|Larry Illies");
+        QTest::newRow("seed 7") << s({"--seed", "7"}) << QStringLiteral("Elke Pizzitola|Winford Somerville|Sondra Zamarripa|Breanne Beiriger");
+        QTest::newRow("seed 2^64-1, female first names")
+            << s({"--seed", "18446744073709551615", "--gender", "female", "--part", "first"}) << QStringLiteral("Randee|Paula|Ofelia|Randi");
+        QTest::newRow("seed 42, unique") << s({"--seed", "42", "--unique"}) << QStringLiteral("Arlena Vessell|Jenni Rigsbee|Shon Kushi|Raye Obeirne");
+    }
+    void golden()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, names);
+        ProgramFolder f;
+        f.copyShippedDatabase();
+        const Run run = f.run(s({"generate", "-n", "4"}) + arguments);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.lines().join(QLatin1Char('|')), names);
+    }
+
+    // The pools are ordered by their own bytes: the order and case in which
+    // the database holds its names change nothing.
+    void independentOfDatabaseOrder()
+    {
+        ProgramFolder one;
+        ProgramFolder two;
+        one.makeDatabase();
+        two.makeDatabase();
+        one.insert(QStringLiteral("system_mfirstname"), {QStringLiteral("bob"), QStringLiteral("Al")});
+        one.insert(QStringLiteral("system_ffirstname"), {QStringLiteral("cy"), QStringLiteral("Élodie")});
+        one.insert(QStringLiteral("system_lastname"), {QStringLiteral("Doe"), QStringLiteral("roe"), QStringLiteral("Zoë")});
+        two.insert(QStringLiteral("system_mfirstname"), {QStringLiteral("AL"), QStringLiteral("Cy")});
+        two.insert(QStringLiteral("system_ffirstname"), {QStringLiteral("élodie"), QStringLiteral("BOB"), QStringLiteral("al")});
+        two.insert(QStringLiteral("system_lastname"), {QStringLiteral("ZOË"), QStringLiteral("ROE"), QStringLiteral("doe")});
+        for (const QStringList &options : {s({}), s({"--unique"})}) {
+            const QStringList arguments = s({"generate", "-n", "9", "--seed", "11"}) + options;
+            const Run a = one.run(arguments);
+            QCOMPARE(a.status, 0);
+            QCOMPARE(a.lines().size(), 9);
+            QCOMPARE(two.run(arguments).out, a.out);
+        }
+    }
+
+    // The window's rules: spaces removed, proper case, a missing part kept empty.
+    void nameRules_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("allowed");
+        QTest::newRow("no user last names") << s({"--source", "user"}) << s({"Maryann ", "O'neil "});
+        QTest::newRow("first only") << s({"--source", "user", "--part", "first"}) << s({"Maryann", "O'neil"});
+        QTest::newRow("last only") << s({"--part", "last"}) << s({"Doe", "Roe"});
+        QTest::newRow("male") << s({"--gender", "male", "--part", "first"}) << s({"Al", "Bob"});
+        QTest::newRow("files") << s({"--first", "firsts.txt", "--last", "lasts1.txt", "lasts2.txt"})
+                               << s({"Jeanluc Ab", "Jeanluc Cd", "Ümit Ab", "Ümit Cd"});
+    }
+    void nameRules()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, allowed);
+        ProgramFolder f;
+        smallLists(f);
+        writeFile(f.path(QStringLiteral("firsts.txt")), "jean LUC\r\n\r\n\xC3\x9Cmit\n");
+        writeFile(f.path(QStringLiteral("lasts1.txt")), "ab\r");
+        writeFile(f.path(QStringLiteral("lasts2.txt")), "\xEF\xBB\xBF" "cD\n");
+        const QByteArray before = digest(f.databaseFile());
+        const Run run = f.run(s({"generate", "-n", "300", "--seed", "1"}) + arguments);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out.count('\n'), 300);
+        QSet<QString> seen;
+        for (const QString &line : QString::fromUtf8(run.out).split(QLatin1Char('\n'))) {
+            if (!line.isEmpty() || seen.isEmpty())
+                seen.insert(line);
+        }
+        seen.remove(QString());
+        QCOMPARE(QSet<QString>(allowed.begin(), allowed.end()), seen);
+        QCOMPARE(digest(f.databaseFile()), before); // nothing stored
+    }
+
+    void unique()
+    {
+        ProgramFolder f;
+        f.copyShippedDatabase();
+        const Run run = f.run(s({"generate", "-n", "1000000", "--unique", "--seed", "3", "--stats"}));
+        QCOMPARE(run.status, 0);
+        const QList<QByteArray> lines = run.out.split('\n');
+        QCOMPARE(lines.size(), 1000001);
+        QCOMPARE(QSet<QByteArray>(lines.begin(), lines.end()).size(), 1000001);
+        QVERIFY2(run.err.contains("duplicates:      0\n"), run.err.constData());
+    }
+
+    // Every possible name once, and a count above them refused before
+    // anything is written.
+    void uniqueLimits_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("possible");
+        // Doe and DOE are one name.
+        QTest::newRow("full") << s({}) << 8;
+        QTest::newRow("last") << s({"--part", "last"}) << 2;
+        QTest::newRow("first, female") << s({"--part", "first", "--gender", "female"}) << 2;
+        QTest::newRow("empty last names") << s({"--source", "user"}) << 2;
+    }
+    void uniqueLimits()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, possible);
+        ProgramFolder f;
+        smallLists(f);
+        const QStringList common = s({"generate", "--unique", "--seed", "5"}) + arguments;
+        const Run all = f.run(common + QStringList{QStringLiteral("-n"), QString::number(possible)});
+        QCOMPARE(all.status, 0);
+        const QStringList lines = QString::fromUtf8(all.out).split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), possible + 1);
+        QCOMPARE(QSet<QString>(lines.begin(), lines.end()).size(), possible + 1);
+
+        const Run refused = f.run(common + s({"-o", "out.txt", "-n"}) + QStringList{QString::number(possible + 1)});
+        QCOMPARE(refused.status, 2);
+        QCOMPARE(QString::fromUtf8(refused.err.trimmed()),
+                 QStringLiteral("quillfen: Only %1 different names can be made from these lists; %2 were asked for.")
+                     .arg(possible)
+                     .arg(possible + 1));
+        QVERIFY(!QFile::exists(f.path(QStringLiteral("out.txt"))));
+    }
+
+    // CSV and workbooks hold the same names as the text, read back by
+    // Python's own readers.
+    void formats_data()
+    {
+        QTest::addColumn<QStringList>("part");
+        QTest::addColumn<QStringList>("format");
+        QTest::addColumn<QString>("header");
+        const QString full = QStringLiteral("['first', 'last']\n");
+        QTest::newRow("csv full") << QStringList() << s({"--format", "csv"}) << full;
+        QTest::newRow("csv first") << s({"--part", "first"}) << s({"--format", "csv"}) << QStringLiteral("['first']\n");
+        QTest::newRow("csv last") << s({"--part", "last"}) << s({"--format", "csv"}) << QStringLiteral("['last']\n");
+        QTest::newRow("xlsx one cell") << QStringList() << s({"--format", "xlsx"}) << QString();
+        QTest::newRow("xlsx two cells") << QStringList() << s({"--format", "xlsx", "--cells", "2"}) << QString();
+        QTest::newRow("xlsx first, two cells") << s({"--part", "first"}) << s({"--format", "xlsx", "--cells", "2"}) << QString();
+    }
+    void formats()
+    {
+        QFETCH(QStringList, part);
+        QFETCH(QStringList, format);
+        QFETCH(QString, header);
+        const QString csv = QStringLiteral("import csv,sys\n"
+                                           "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8')))\n"
+                                           "print(repr(rows[0]))\n"
+                                           "for r in rows[1:]: print(' '.join(r))\n");
+        const QString xlsx = QStringLiteral("import openpyxl,sys\n"
+                                            "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                                            "for r in ws.iter_rows(values_only=True):\n"
+                                            "  print(' '.join('' if v is None else v for v in r))\n");
+        ProgramFolder f;
+        smallLists(f);
+        // Commas and quotes in names test the quoting.
+        writeFile(f.path(QStringLiteral("firsts.txt")), "Al,Bo\n\"Q\"\n");
+        const QStringList common = s({"generate", "-n", "500", "--seed", "9", "--first", "firsts.txt"}) + part;
+        const Run text = f.run(common);
+        QCOMPARE(text.status, 0);
+        const QString out = header.isEmpty() ? QStringLiteral("names.xlsx") : QStringLiteral("names.csv");
+        const Run run = f.run(common + format + QStringList{QStringLiteral("-o"), out});
+        QCOMPARE(run.status, 0);
+        const Run read = python(header.isEmpty() ? xlsx : csv, {f.path(out)});
+        QVERIFY2(read.status == 0, read.err.constData());
+        QCOMPARE(QString::fromUtf8(read.out), header + QString::fromUtf8(text.out));
+    }
+
+    void lineEnds()
+    {
+        ProgramFolder f;
+        smallLists(f);
+        const Run lf = f.run(s({"generate", "-n", "20", "--seed", "2"}));
+        const Run crlf = f.run(s({"generate", "-n", "20", "--seed", "2", "--crlf"}));
+        QCOMPARE(crlf.out, QByteArray(lf.out).replace("\n", "\r\n"));
+        QCOMPARE(f.run(s({"generate", "-n", "0"})).out, QByteArray());
+    }
+
+    void stats()
+    {
+        ProgramFolder f;
+        smallLists(f);
+        const Run run = f.run(s({"generate", "-n", "1000", "--seed", "4", "--stats", "--part", "last"}));
+        QCOMPARE(run.status, 0);
+        const QString err = QString::fromUtf8(run.err);
+        const QByteArray lastFingerprint =
+            QCryptographicHash::hash("Doe\nDoe\nRoe", QCryptographicHash::Sha256).toHex().left(12);
+        for (const QString &expected :
+             {QStringLiteral("names written:   1000\n"), QStringLiteral("distinct names:  2\n"),
+              QStringLiteral("duplicates:      998\n"), QStringLiteral("seed:            4\n"),
+              QStringLiteral("first names:     not used\n"),
+              QStringLiteral("last names:      3 (2 distinct) from built-in list, fingerprint %1\n")
+                  .arg(QString::fromLatin1(lastFingerprint))})
+            QVERIFY2(err.contains(expected), qPrintable(err));
+        QVERIFY(QRegularExpression(QStringLiteral("time: +[0-9.]+ s\n")).match(err).hasMatch());
+        // Without a seed the one used is shown, and gives the same names again.
+        const Run unseeded = f.run(s({"generate", "-n", "30", "--stats"}));
+        const QRegularExpressionMatch seed =
+            QRegularExpression(QStringLiteral("seed: +([0-9]+)\n")).match(QString::fromUtf8(unseeded.err));
+        QVERIFY(seed.hasMatch());
+        QCOMPARE(f.run(s({"generate", "-n", "30", "--seed"}) + QStringList{seed.captured(1)}).out, unseeded.out);
+    }
+
+    void list_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("names");
+        QTest::newRow("built-in first names") << s({"--first"}) << QStringLiteral("Al\nAnn\nBob\nCy\n");
+        QTest::newRow("female") << s({"--first", "--gender", "female"}) << QStringLiteral("Ann\nCy\n");
+        QTest::newRow("built-in last names") << s({"--last"}) << QStringLiteral("Doe\nDoe\nRoe\n");
+        QTest::newRow("user first names") << s({"--first", "--source", "user"}) << QStringLiteral("Mary Ann\nO'neil\n");
+        QTest::newRow("user last names") << s({"--last", "--source", "user"}) << QString();
+    }
+    void list()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, names);
+        ProgramFolder f;
+        smallLists(f);
+        const Run run = f.run(QStringList{QStringLiteral("list")} + arguments);
+        QCOMPARE(run.status, 0);
+        QCOMPARE(QString::fromUtf8(run.out), names);
+    }
+
+    void failures()
+    {
+        ProgramFolder f;
+        // No names.db: the database's own message, status 1.
+        Run run = f.run(s({"generate", "-n", "3"}));
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.startsWith("quillfen: ") && run.err.contains("names.db"), run.err.constData());
+        // Name files stand in for both lists: no database is needed.
+        writeFile(f.path(QStringLiteral("a.txt")), "ann\n");
+        writeFile(f.path(QStringLiteral("b.txt")), "roe\n");
+        run = f.run(s({"generate", "-n", "2", "--first", "a.txt", "--last", "b.txt"}));
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, QByteArray("Ann Roe\nAnn Roe\n"));
+        run = f.run(s({"generate", "--first", "missing.txt", "--last", "b.txt"}));
+        QCOMPARE(run.status, 1);
+        QVERIFY(run.err.contains("missing.txt"));
+        // A folder that does not exist.
+        run = f.run(s({"generate", "--first", "a.txt", "--last", "b.txt", "-o", "no/such/out.txt"}));
+        QCOMPARE(run.status, 1);
+        run = f.run(s({"generate", "--first", "a.txt", "--last", "b.txt", "--format", "xlsx", "-o", "no/such/out.xlsx"}));
+        QCOMPARE(run.status, 1);
+        // More rows than a workbook holds: refused before anything is drawn.
+        run = f.run(s({"generate", "--first", "a.txt", "--last", "b.txt", "-n", "1048577", "--format", "xlsx", "-o", "x.xlsx"}));
+        QCOMPARE(run.status, 2);
+        QVERIFY(!QFile::exists(f.path(QStringLiteral("x.xlsx"))));
+        QCOMPARE(QDir(f.folder()).entryList({QStringLiteral(".*part")}, QDir::Files | QDir::Hidden), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
