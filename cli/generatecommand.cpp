@@ -42,7 +42,12 @@ LoadedList loadList(const GenerateRequest &request, ImportKind kind, const QStri
         list.from = files.size() == 1 ? files.first() : QStringLiteral("%1 files").arg(files.size());
         return list;
     }
-    list.pool = DrawPool::fromShown(readShownList(databaseFile, request.source, request.gender, kind));
+    if (request.source == NameSource::User || kind == ImportKind::LastNames) {
+        readStoredNames(databaseFile, request.source, kind, [&](std::string_view utf8) { list.pool.addStored(utf8); });
+        list.pool.finish();
+    } else {
+        list.pool = DrawPool::fromShown(readShownList(databaseFile, request.source, request.gender, kind));
+    }
     if (request.source == NameSource::User)
         list.from = QStringLiteral("user list");
     else if (kind == ImportKind::LastNames || request.gender == Gender::Both)

@@ -3,6 +3,8 @@
 
 #include <QIODevice>
 
+#include <cstring>
+
 namespace quillfen {
 
 namespace {
@@ -12,36 +14,65 @@ namespace {
 class BufferedWriter : public NameWriter
 {
 public:
-    BufferedWriter(QIODevice &device, NamePart part) : m_device(device), m_part(part)
+    BufferedWriter(QIODevice &device, NamePart part)
+        : m_device(device), m_part(part), m_buffer(new char[kBlock + kSlack])
     {
-        m_buffer.reserve(kBlock + 4096);
     }
 
     void finish() override { flush(); }
 
 protected:
     static constexpr size_t kBlock = size_t(1) << 20;
+    // Room past the block for one whole line: a name is at most a few hundred bytes.
+    static constexpr size_t kSlack = size_t(1) << 16;
+
+    void append(std::string_view text)
+    {
+        if (m_used + text.size() > kBlock + kSlack) {
+            flush();
+            if (text.size() > kBlock) {
+                writeOut(text.data(), text.size());
+                return;
+            }
+        }
+        std::memcpy(m_buffer.get() + m_used, text.data(), text.size());
+        m_used += text.size();
+    }
+    void append(char c)
+    {
+        if (m_used == kBlock + kSlack)
+            flush();
+        m_buffer[m_used++] = c;
+    }
 
     void flushIfFull()
     {
-        if (m_buffer.size() >= kBlock)
+        if (m_used >= kBlock)
             flush();
     }
 
     void flush()
     {
-        if (m_buffer.empty())
-            return;
-        const qint64 written = m_device.write(m_buffer.data(), qint64(m_buffer.size()));
-        if (written != qint64(m_buffer.size()))
-            throw Failure(m_device.errorString().isEmpty() ? QStringLiteral("The output could not be written.")
-                                                           : m_device.errorString());
-        m_buffer.clear();
+        writeOut(m_buffer.get(), m_used);
+        m_used = 0;
     }
 
     QIODevice &m_device;
     NamePart m_part;
-    std::string m_buffer;
+
+private:
+    void writeOut(const char *data, size_t size)
+    {
+        if (size == 0)
+            return;
+        const qint64 written = m_device.write(data, qint64(size));
+        if (written != qint64(size))
+            throw Failure(m_device.errorString().isEmpty() ? QStringLiteral("The output could not be written.")
+                                                           : m_device.errorString());
+    }
+
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_used = 0;
 };
 
 class TextWriter final : public BufferedWriter
@@ -56,18 +87,20 @@ public:
     {
         switch (m_part) {
         case NamePart::FirstAndLast:
-            m_buffer.append(first).append(1, ' ').append(last);
+            append(first);
+            append(' ');
+            append(last);
             break;
         case NamePart::FirstOnly:
-            m_buffer.append(first);
+            append(first);
             break;
         case NamePart::LastOnly:
-            m_buffer.append(last);
+            append(last);
             break;
         case NamePart::None:
             return;
         }
-        m_buffer.append(m_lineEnd);
+        append(m_lineEnd);
         flushIfFull();
     }
 
@@ -82,13 +115,13 @@ public:
     {
         switch (part) {
         case NamePart::FirstAndLast:
-            m_buffer.append("first,last\r\n");
+            append("first,last\r\n");
             break;
         case NamePart::FirstOnly:
-            m_buffer.append("first\r\n");
+            append("first\r\n");
             break;
         case NamePart::LastOnly:
-            m_buffer.append("last\r\n");
+            append("last\r\n");
             break;
         case NamePart::None:
             break;
@@ -99,9 +132,9 @@ public:
     {
         switch (m_part) {
         case NamePart::FirstAndLast:
-            appendCsvField(m_buffer, first);
-            m_buffer.push_back(',');
-            appendCsvField(m_buffer, last);
+            appendField(first);
+            append(',');
+            appendField(last);
             break;
         case NamePart::FirstOnly:
             appendOnlyField(first);
@@ -112,7 +145,7 @@ public:
         case NamePart::None:
             return;
         }
-        m_buffer.append("\r\n");
+        append("\r\n");
         flushIfFull();
     }
 
@@ -121,10 +154,19 @@ private:
     void appendOnlyField(std::string_view field)
     {
         if (field.empty())
-            m_buffer.append("\"\"");
+            append("\"\"");
         else
-            appendCsvField(m_buffer, field);
+            appendField(field);
     }
+
+    void appendField(std::string_view field)
+    {
+        m_field.clear();
+        appendCsvField(m_field, field);
+        append(m_field);
+    }
+
+    std::string m_field;
 };
 
 } // namespace

@@ -1,36 +1,87 @@
 #include "drawpool.h"
 
+#include "failure.h"
 #include "generator.h"
 #include "propercase.h"
 
 #include <QCryptographicHash>
 
 #include <algorithm>
-#include <numeric>
+#include <limits>
 
 namespace quillfen {
 
 void DrawPool::addShown(QStringView shown)
 {
     const QByteArray drawn = ProperCase(RemoveSpaces(shown)).toUtf8();
+    checkRoom(size_t(drawn.size()));
     m_text.append(drawn.constData(), size_t(drawn.size()));
     m_begin.push_back(std::uint32_t(m_text.size()));
+}
+
+void DrawPool::addStored(std::string_view utf8)
+{
+    if (std::any_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        addShown(ProperCase(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))));
+        return;
+    }
+    // ASCII: proper case of the text without its spaces, as the panel's
+    // proper case followed by the draw's gives it. The other separators of
+    // words stay and still start words.
+    checkRoom(utf8.size());
+    bool wordStart = true;
+    for (char c : utf8) {
+        if (c == ' ')
+            continue;
+        if (c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == '\0') {
+            m_text.push_back(c);
+            wordStart = true;
+            continue;
+        }
+        if (wordStart && c >= 'a' && c <= 'z')
+            c = char(c - 32);
+        else if (!wordStart && c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+        m_text.push_back(c);
+        wordStart = false;
+    }
+    m_begin.push_back(std::uint32_t(m_text.size()));
+}
+
+void DrawPool::checkRoom(size_t bytes) const
+{
+    if (m_begin.size() >= size_t(std::numeric_limits<std::int32_t>::max())
+        || m_text.size() + bytes >= size_t(std::numeric_limits<std::uint32_t>::max()))
+        throw Failure(QStringLiteral("The list is too long to draw from."));
 }
 
 void DrawPool::finish()
 {
     const std::int32_t n = size();
-    std::vector<std::int32_t> order(static_cast<std::size_t>(n));
-    std::iota(order.begin(), order.end(), 0);
+    // Sorted on the first eight bytes first: most comparisons end there.
+    struct Key {
+        std::uint64_t prefix;
+        std::int32_t index;
+    };
+    std::vector<Key> keys(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::string_view entry = at(i);
+        std::uint64_t prefix = 0;
+        for (size_t b = 0; b < 8; ++b)
+            prefix = (prefix << 8) | (b < entry.size() ? static_cast<unsigned char>(entry[b]) : 0u);
+        keys[size_t(i)] = {prefix, i};
+    }
     // std::string_view compares as unsigned bytes: the UTF-8 byte order.
-    std::stable_sort(order.begin(), order.end(), [this](std::int32_t a, std::int32_t b) { return at(a) < at(b); });
+    std::sort(keys.begin(), keys.end(), [this](const Key &a, const Key &b) {
+        return a.prefix != b.prefix ? a.prefix < b.prefix : at(a.index) < at(b.index);
+    });
 
     std::string text;
     text.reserve(m_text.size());
     std::vector<std::uint32_t> begin{0};
     begin.reserve(size_t(n) + 1);
-    for (std::int32_t index : order) {
-        text.append(at(index));
+    for (const Key &key : keys) {
+        text.append(at(key.index));
         begin.push_back(std::uint32_t(text.size()));
     }
     m_text = std::move(text);

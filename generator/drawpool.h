@@ -30,6 +30,9 @@ public:
     }
 
     void addShown(QStringView shown);
+    // From a name as the database holds it (UTF-8); the same drawn text as
+    // through the panel, without the detour through UTF-16 for plain ASCII.
+    void addStored(std::string_view utf8);
     // Sorts the entries and numbers the distinct ones; call once after adding.
     void finish();
 
@@ -49,6 +52,8 @@ public:
     QString fingerprint() const;
 
 private:
+    void checkRoom(size_t bytes) const;
+
     std::string m_text;
     std::vector<std::uint32_t> m_begin{0};
     std::vector<std::int32_t> m_distinctOf;

@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 namespace quillfen {
@@ -36,6 +38,39 @@ void readColumn(DbConnection &connection, const char *select, const char *column
 }
 
 } // namespace
+
+void readStoredNames(const QString &databaseFile, NameSource source, ImportKind kind,
+                     const std::function<void(std::string_view utf8)> &sink)
+{
+    const bool first = kind == ImportKind::FirstNames;
+    const char *select = source == NameSource::User ? (first ? kUserFirst : kUserLast) : first ? nullptr : kBuiltInLast;
+    if (!select)
+        throw Failure(QStringLiteral("Built-in first names are listed once each: read them with readShownList."));
+    DbConnection connection;
+    openNameDatabase(connection, databaseFile);
+    sqlite3 *db = connection.handle();
+    sqlite3_stmt *statement = nullptr;
+    auto fail = [&](int code) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(statement);
+        throw DatabaseFailure(message, code);
+    };
+    int rc = sqlite3_prepare_v2(db, select, -1, &statement, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (sqlite3_column_type(statement, 0) == SQLITE_NULL) {
+            sqlite3_finalize(statement);
+            throw DatabaseFailure(QStringLiteral("Invalid use of Null"), SQLITE_MISMATCH);
+        }
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+        sink(std::string_view(text, size_t(sqlite3_column_bytes(statement, 0))));
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    sqlite3_finalize(statement);
+    connection.close();
+}
 
 std::vector<QString> readShownList(const QString &databaseFile, NameSource source, Gender gender, ImportKind kind)
 {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <string_view>
 #include <vector>
 
 namespace quillfen {
@@ -14,6 +16,13 @@ namespace quillfen {
 // last names with their duplicates, built-in first names once each. For
 // callers that order the entries themselves.
 std::vector<QString> readShownList(const QString &databaseFile, NameSource source, Gender gender, ImportKind kind);
+
+// The names of a list that keeps its duplicates (the user lists, the built-in
+// last names) as the database holds them, UTF-8, in no particular order: for
+// callers that make the shown text themselves and care for speed. Built-in
+// first names go through readShownList.
+void readStoredNames(const QString &databaseFile, NameSource source, ImportKind kind,
+                     const std::function<void(std::string_view utf8)> &sink);
 
 // What a panel would show after importing the files into an empty list: the
 // import's reader and rules (the 50-character cut), proper case. Nothing is
