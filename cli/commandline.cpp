@@ -149,6 +149,10 @@ void parseGenerate(const QStringList &arguments, ParsedCommandLine &result)
         return;
     request.firstFiles = parser.values(s("first"));
     request.lastFiles = parser.values(s("last"));
+    if (request.firstFiles.contains(QString()) || request.lastFiles.contains(QString())) {
+        error = s("--first and --last need file names, not empty ones.");
+        return;
+    }
     if (parser.isSet(s("seed"))) {
         const QString text = parser.value(s("seed"));
         bool ok = !text.isEmpty() && text.at(0).isDigit();
@@ -215,9 +219,7 @@ void parseList(const QStringList &arguments, ParsedCommandLine &result)
     result.action = ParsedCommandLine::Action::Run;
 }
 
-} // namespace
-
-ParsedCommandLine parseCommandLine(const QStringList &arguments)
+ParsedCommandLine parseArguments(const QStringList &arguments)
 {
     ParsedCommandLine result;
     QCommandLineParser top;
@@ -270,6 +272,24 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     case Command::None:
         break;
     }
+    return result;
+}
+
+} // namespace
+
+ParsedCommandLine parseCommandLine(const QStringList &arguments)
+{
+    ParsedCommandLine result = parseArguments(arguments);
+    // The refusal quotes what was typed; control characters in it would break
+    // the one line (or the terminal), so they are shown escaped.
+    QString line;
+    for (const QChar c : std::as_const(result.error)) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            line += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            line += c;
+    }
+    result.error = line;
     return result;
 }
 

@@ -141,6 +141,11 @@ private Q_SLOTS:
         QTest::newRow("unknown option") << s({"--bogus"}) << 2 << QString() << "quillfen: Unknown option 'bogus'.";
         QTest::newRow("unknown generate option")
             << s({"generate", "-n", "3", "--bogus"}) << 2 << QString() << "quillfen: Unknown option 'bogus'.";
+        // What was typed is quoted on one line, control characters escaped.
+        QTest::newRow("line end in an option") << QStringList{QStringLiteral("--v\nrsion")} << 2 << QString()
+                                               << "quillfen: Unknown option 'v\\x0arsion'.";
+        QTest::newRow("empty file name") << s({"generate", "--first="}) << 2 << QString()
+                                         << "quillfen: --first and --last need file names, not empty ones.";
         QTest::newRow("unknown command") << s({"frobnicate"}) << 2 << QString() << "quillfen: Unknown command 'frobnicate'.";
         QTest::newRow("negative count") << s({"generate", "-n", "-1"}) << 2 << QString()
                                         << "quillfen: --count must be a whole number from 0 to 2147483647, not '-1'.";
