@@ -33,6 +33,7 @@ int runCommandLine(const QStringList &arguments, const Locations &locations)
     case Command::List:
         return runList(parsed.list, locations.databaseFile);
     case Command::Import:
+        return runImport(parsed.import, locations.databaseFile);
     case Command::None:
         break;
     }

@@ -193,6 +193,34 @@ void parseGenerate(const QStringList &arguments, ParsedCommandLine &result)
     result.action = ParsedCommandLine::Action::Run;
 }
 
+void parseImport(const QStringList &arguments, ParsedCommandLine &result)
+{
+    QCommandLineParser parser;
+    parser.addOptions({
+        QCommandLineOption(s("first"), QString(), s("FILE")),
+        QCommandLineOption(s("last"), QString(), s("FILE")),
+    });
+    QString &error = result.error;
+    const QStringList expanded = expandFileLists(arguments, error);
+    if (!error.isEmpty() || !parseCommand(parser, expanded, error))
+        return;
+    if (parser.isSet(s("help"))) {
+        result.action = ParsedCommandLine::Action::Help;
+        return;
+    }
+    result.import.firstFiles = parser.values(s("first"));
+    result.import.lastFiles = parser.values(s("last"));
+    if (result.import.firstFiles.isEmpty() && result.import.lastFiles.isEmpty()) {
+        error = s("import needs files: --first FILE... or --last FILE...");
+        return;
+    }
+    if (result.import.firstFiles.contains(QString()) || result.import.lastFiles.contains(QString())) {
+        error = s("--first and --last need file names, not empty ones.");
+        return;
+    }
+    result.action = ParsedCommandLine::Action::Run;
+}
+
 void parseList(const QStringList &arguments, ParsedCommandLine &result)
 {
     QCommandLineParser parser;
@@ -243,6 +271,8 @@ ParsedCommandLine parseArguments(const QStringList &arguments)
         result.command = Command::Generate;
     else if (name == QLatin1String("list"))
         result.command = Command::List;
+    else if (name == QLatin1String("import"))
+        result.command = Command::Import;
     else if (name == QLatin1String("help")) {
         result.action = ParsedCommandLine::Action::Help;
         return result;
@@ -269,6 +299,8 @@ ParsedCommandLine parseArguments(const QStringList &arguments)
         parseList(rest, result);
         break;
     case Command::Import:
+        parseImport(rest, result);
+        break;
     case Command::None:
         break;
     }
@@ -318,11 +350,15 @@ QString usageText(Command command)
         return s("Usage: quillfen list --first|--last [--source builtin|user] [--gender both|male|female]\n"
                  "Prints a list of names.db as the window's panel shows it.\n");
     case Command::Import:
+        return s("Usage: quillfen import [--first FILE...] [--last FILE...]\n"
+                 "Stores the names of name files in the user list of names.db, as \"Load First Names From File\"\n"
+                 "and \"Load Last Names From File\" do, and reports on each file.\n");
     case Command::None:
         break;
     }
     return s("Usage: quillfen                     open the window\n"
              "       quillfen generate [options]  write random names (quillfen generate --help)\n"
+             "       quillfen import [--first FILE...] [--last FILE...]  store names in the user list\n"
              "       quillfen list --first|--last [--source builtin|user] [--gender both|male|female]\n"
              "       quillfen --help | --version\n");
 }

@@ -80,10 +80,13 @@ void NameFileReader::read(const std::function<bool(QStringView name, PieceEnd en
     QString text;
     bool lineHadLineFeed = false;
     bool afterCarriageReturn = false;
+    m_blankLines = 0;
     auto finish = [&](PieceEnd end) {
         bool more = true;
         if (!piece.isEmpty())
             more = sink(piece, end);
+        else
+            ++m_blankLines;
         piece.clear();
         return more;
     };
@@ -114,7 +117,8 @@ void NameFileReader::read(const std::function<bool(QStringView name, PieceEnd en
             }
         }
     }
-    finish(lineHadLineFeed ? PieceEnd::RestAfterLineFeed : PieceEnd::WholeLine);
+    if (!piece.isEmpty())
+        finish(lineHadLineFeed ? PieceEnd::RestAfterLineFeed : PieceEnd::WholeLine);
 }
 
 } // namespace quillfen

@@ -31,11 +31,18 @@ public:
     // false. A read error throws a Failure.
     void read(const std::function<bool(QStringView name, PieceEnd end)> &sink);
 
+    // What the last read found: the encoding, and how many blank lines it
+    // skipped (an empty piece before a line end; the end of the file after a
+    // last line end is none).
+    FileEncoding encoding() const { return m_encoding; }
+    qint64 blankLines() const { return m_blankLines; }
+
 private:
     FileEncoding detectEncoding();
 
     QIODevice &m_device;
     FileEncoding m_encoding = FileEncoding::Utf8;
+    qint64 m_blankLines = 0;
 };
 
 } // namespace quillfen

@@ -167,6 +167,8 @@ private Q_SLOTS:
                                                   << "quillfen: Missing value after '--first'.";
         QTest::newRow("stray argument") << s({"generate", "extra"}) << 2 << QString()
                                         << "quillfen: Unexpected argument 'extra'.";
+        QTest::newRow("import needs files") << s({"import"}) << 2 << QString()
+                                            << "quillfen: import needs files: --first FILE... or --last FILE...";
         QTest::newRow("list needs a list") << s({"list"}) << 2 << QString() << "quillfen: list needs one of --first and --last.";
     }
     void usage()
@@ -438,6 +440,57 @@ private Q_SLOTS:
         const Run run = f.run(QStringList{QStringLiteral("list")} + arguments);
         QCOMPARE(run.status, 0);
         QCOMPARE(QString::fromUtf8(run.out), names);
+    }
+
+    // The import stores into the user lists and reports on every file.
+    void import()
+    {
+        ProgramFolder f;
+        smallLists(f);
+        writeFile(f.path(QStringLiteral("a.txt")),
+                  "zed\r\n\r\n  spaced\nAnn\n\n" + QByteArray(60, 'x') + "\n");
+        writeFile(f.path(QStringLiteral("b.txt")), QByteArray("\xFF\xFER\0o\0e\0\n\0", 10));
+        const Run run = f.run(s({"import", "--first", "a.txt", "missing.txt", "--last", "b.txt"}));
+        QCOMPARE(run.status, 1); // the missing file
+        QCOMPARE(QString::fromUtf8(run.out),
+                 QStringLiteral("a.txt: 4 first names stored, 2 blank lines skipped, 1 name cut to 50 characters, "
+                                "encoding UTF-8\n"
+                                "b.txt: 1 last name stored, 0 blank lines skipped, 0 names cut to 50 characters, "
+                                "encoding UTF-16LE\n"));
+        QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("quillfen: missing.txt: File not found\n"));
+        QCOMPARE(f.rows(QStringLiteral("user_firstname")),
+                 (QStringList{QStringLiteral("mary ann"), QStringLiteral("o'NEIL"), QStringLiteral("zed"),
+                              QStringLiteral("  spaced"), QStringLiteral("Ann"), QString(50, QLatin1Char('x'))}));
+        QCOMPARE(f.rows(QStringLiteral("user_lastname")), QStringList{QStringLiteral("Roe")});
+        QCOMPARE(f.run(s({"import", "--last", "b.txt"})).status, 0);
+    }
+
+    // A database failure: its own message, a non-zero status, and how many
+    // names of the file were stored before it.
+    void importFailures()
+    {
+        ProgramFolder f;
+        smallLists(f);
+        writeFile(f.path(QStringLiteral("a.txt")), "Ann\nBoom\nCy\n");
+        // One name refused: the others are still stored.
+        execSql(f.databaseFile(), QStringLiteral("create trigger no_boom before insert on user_firstname "
+                                                 "when new.firstname = 'Boom' begin select raise(abort, 'no Boom'); end"));
+        Run run = f.run(s({"import", "--first", "a.txt"}));
+        QCOMPARE(run.status, 1);
+        QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("quillfen: a.txt: no Boom\n"));
+        QVERIFY2(run.out.startsWith("a.txt: 2 first names stored, 1 name refused, "), run.out.constData());
+        // The table gone: the file's import ends at the first name.
+        execSql(f.databaseFile(), QStringLiteral("drop table user_lastname"));
+        run = f.run(s({"import", "--last", "a.txt"}));
+        QCOMPARE(run.status, 1);
+        QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("quillfen: a.txt: no such table: user_lastname\n"));
+        QVERIFY2(run.out.startsWith("a.txt: 0 last names stored before the failure, "), run.out.constData());
+        // No database at all.
+        QFile::remove(f.databaseFile());
+        run = f.run(s({"import", "--last", "a.txt"}));
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.startsWith("quillfen: a.txt: Could not find file"), run.err.constData());
+        QCOMPARE(run.out, QByteArray("a.txt: 0 last names stored before the failure\n"));
     }
 
     void failures()

@@ -1,0 +1,77 @@
+#include "commandline.h"
+#include "generatecommand.h"
+#include "nameimport.h"
+
+#include <cstdio>
+
+namespace quillfen {
+
+namespace {
+
+QString encodingName(FileEncoding encoding)
+{
+    switch (encoding) {
+    case FileEncoding::Utf8:
+        return QStringLiteral("UTF-8");
+    case FileEncoding::Utf16LE:
+        return QStringLiteral("UTF-16LE");
+    case FileEncoding::Utf16BE:
+        return QStringLiteral("UTF-16BE");
+    case FileEncoding::Windows1252:
+        return QStringLiteral("Windows-1252");
+    }
+    return QString();
+}
+
+QString counted(qint64 n, const char *one, const char *many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? one : many));
+}
+
+void print(FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+int runImport(const ImportRequest &request, const QString &databaseFile)
+{
+    bool allWell = true;
+    auto importAll = [&](const QStringList &files, ImportKind kind) {
+        for (const QString &path : files) {
+            bool failed = false;
+            const ImportReport report =
+                importNameFile(databaseFile, path, kind, NameSource::User, [&](int, const QString &description) {
+                    failed = true;
+                    print(stderr, QStringLiteral("quillfen: %1: %2").arg(path, description));
+                });
+            if (!report.found) {
+                print(stderr, QStringLiteral("quillfen: %1: File not found").arg(path));
+                allWell = false;
+                continue;
+            }
+            allWell = allWell && !failed;
+            const bool first = kind == ImportKind::FirstNames;
+            QStringList parts{first ? counted(report.stored, "first name stored", "first names stored")
+                                    : counted(report.stored, "last name stored", "last names stored")};
+            if (report.stopped)
+                parts.last() += QStringLiteral(" before the failure");
+            if (report.refused)
+                parts << counted(report.refused, "name refused", "names refused");
+            if (report.read) {
+                parts << counted(report.blankLines, "blank line skipped", "blank lines skipped")
+                      << counted(report.cut, "name cut to 50 characters", "names cut to 50 characters")
+                      << QStringLiteral("encoding %1").arg(encodingName(report.encoding));
+            }
+            print(stdout, QStringLiteral("%1: %2").arg(path, parts.join(QStringLiteral(", "))));
+        }
+    };
+    importAll(request.firstFiles, ImportKind::FirstNames);
+    importAll(request.lastFiles, ImportKind::LastNames);
+    return allWell ? 0 : 1;
+}
+
+} // namespace quillfen
