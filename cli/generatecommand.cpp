@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 
@@ -25,6 +26,44 @@ void printError(const QString &message)
 {
     std::fprintf(stderr, "quillfen: %s\n", message.toLocal8Bit().constData());
 }
+
+// Ctrl+C or a polite kill during a long run: stop drawing, let the output
+// files clean up after themselves (no half file is left), then end as the
+// signal would have ended the program.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void requestStop(int signal)
+{
+    g_stopSignal = signal;
+}
+
+struct Interrupted {
+};
+
+class StopOnSignal
+{
+public:
+    StopOnSignal()
+    {
+        // A signal the program was started to ignore (nohup, a background
+        // job) stays ignored.
+        m_int = std::signal(SIGINT, requestStop);
+        if (m_int == SIG_IGN)
+            std::signal(SIGINT, SIG_IGN);
+        m_term = std::signal(SIGTERM, requestStop);
+        if (m_term == SIG_IGN)
+            std::signal(SIGTERM, SIG_IGN);
+    }
+    ~StopOnSignal()
+    {
+        std::signal(SIGINT, m_int);
+        std::signal(SIGTERM, m_term);
+    }
+
+private:
+    void (*m_int)(int);
+    void (*m_term)(int);
+};
 
 struct LoadedList {
     bool used = false;
@@ -111,6 +150,8 @@ int runGenerate(const GenerateRequest &request, const QString &databaseFile)
         counter.emplace(possible);
     const std::uint64_t lasts = last.pool.isEmpty() ? 1 : std::uint64_t(last.pool.distinctCount());
 
+    StopOnSignal stopOnSignal;
+    try {
     QFile standardOutput;
     QSaveFile file;
     std::unique_ptr<NameWriter> writer;
@@ -146,7 +187,9 @@ int runGenerate(const GenerateRequest &request, const QString &databaseFile)
                                                                         : std::uint64_t(lastId);
                 counter->add(id);
             }
-            progress.update(++written);
+            if ((++written & 0xFFFF) == 0 && g_stopSignal)
+                throw Interrupted();
+            progress.update(written);
         };
         if (request.unique)
             drawUniqueNames(random, first.pool, last.pool, part, count, sink);
@@ -162,6 +205,13 @@ int runGenerate(const GenerateRequest &request, const QString &databaseFile)
     } catch (const std::bad_alloc &) {
         printError(QStringLiteral("Out of memory"));
         return 1;
+    }
+    } catch (const Interrupted &) {
+        // The writer and the output file are gone: end by the signal itself.
+        const int signal = g_stopSignal;
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return 128 + signal;
     }
 
     if (request.stats) {

@@ -493,6 +493,32 @@ private Q_SLOTS:
         QCOMPARE(run.out, QByteArray("a.txt: 0 last names stored before the failure\n"));
     }
 
+    // Stopped half way, a run leaves no half file behind and an earlier
+    // file as it was.
+    void interrupted()
+    {
+        ProgramFolder f;
+        f.copyShippedDatabase();
+        writeFile(f.path(QStringLiteral("out.txt")), "old\n");
+        const QDir folder(f.folder());
+        for (const QStringList &arguments : {s({"generate", "-n", "2000000000", "-o", "out.txt"}),
+                                             s({"generate", "-n", "1048576", "--format", "xlsx", "-o", "out.xlsx"})}) {
+            QProcess process;
+            process.setWorkingDirectory(f.folder());
+            process.start(f.program, arguments);
+            QVERIFY(process.waitForStarted());
+            if (arguments.contains(QStringLiteral("xlsx")))
+                QTRY_VERIFY_WITH_TIMEOUT(!folder.entryList({QStringLiteral(".out.xlsx.*.part")}, QDir::Files | QDir::Hidden).isEmpty(), 20000);
+            else
+                QTest::qWait(1000);
+            process.terminate();
+            QVERIFY(process.waitForFinished(20000));
+            QCOMPARE(process.exitStatus(), QProcess::CrashExit); // ended by the signal
+        }
+        QCOMPARE(folder.entryList({QStringLiteral("*out*")}, QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.txt")});
+        QCOMPARE(readFile(f.path(QStringLiteral("out.txt"))), QByteArray("old\n"));
+    }
+
     void failures()
     {
         ProgramFolder f;
