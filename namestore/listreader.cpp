@@ -4,6 +4,7 @@
 #include "failure.h"
 #include "namefile.h"
 #include "propercase.h"
+#include "statements.h"
 
 #include <QFile>
 
@@ -15,10 +16,8 @@ namespace quillfen {
 
 namespace {
 
-// The lists' selects without their order: the caller orders the entries, so
-// the database's collation is not needed for sorting.
-constexpr const char *kMaleFirst = "select Mfirst from system_mfirstname";
-constexpr const char *kFemaleFirst = "select Ffirst from system_ffirstname";
+// The selects of the lists that keep their duplicates, without their order:
+// the caller orders the entries itself.
 constexpr const char *kBuiltInLast = "select Last from system_lastname";
 constexpr const char *kUserFirst = "select firstname from user_firstname";
 constexpr const char *kUserLast = "select lastname from user_lastname";
@@ -74,6 +73,7 @@ void readStoredNames(const QString &databaseFile, NameSource source, ImportKind 
 
 std::vector<QString> readShownList(const QString &databaseFile, NameSource source, Gender gender, ImportKind kind)
 {
+    using namespace statements;
     std::vector<QString> shown;
     DbConnection connection;
     openNameDatabase(connection, databaseFile);
@@ -83,14 +83,21 @@ std::vector<QString> readShownList(const QString &databaseFile, NameSource sourc
     } else if (source == NameSource::BuiltIn && !first) {
         readColumn(connection, kBuiltInLast, "Last", shown);
     } else if (source == NameSource::BuiltIn) {
-        if (gender == Gender::Both || gender == Gender::Male)
-            readColumn(connection, kMaleFirst, "Mfirst", shown);
-        if (gender == Gender::Both || gender == Gender::Female)
-            readColumn(connection, kFemaleFirst, "Ffirst", shown);
-        // Built-in first names are listed once each; spellings that differ
-        // only in case show as one text.
-        std::sort(shown.begin(), shown.end());
-        shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+        // The window's own selects: which spellings count as one name is the
+        // database's to say (its collation), as in the panel.
+        switch (gender) {
+        case Gender::Both:
+            readColumn(connection, S4, "firstname", shown);
+            break;
+        case Gender::Male:
+            readColumn(connection, S5, "mfirst", shown);
+            break;
+        case Gender::Female:
+            readColumn(connection, S6, "ffirst", shown);
+            break;
+        case Gender::None:
+            break;
+        }
     }
     connection.close();
     return shown;

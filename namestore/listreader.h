@@ -13,8 +13,8 @@ namespace quillfen {
 
 // The entries of one list of the name database as its panel shows them
 // (proper case), in no particular order: the user lists and the built-in
-// last names with their duplicates, built-in first names once each. For
-// callers that order the entries themselves.
+// last names with their duplicates, built-in first names once each as the
+// database's collation decides. For callers that order the entries themselves.
 std::vector<QString> readShownList(const QString &databaseFile, NameSource source, Gender gender, ImportKind kind);
 
 // The names of a list that keeps its duplicates (the user lists, the built-in
