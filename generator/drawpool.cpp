@@ -88,11 +88,14 @@ void DrawPool::finish()
     m_begin = std::move(begin);
 
     m_distinctOf.assign(size_t(n), 0);
-    m_distinctFirst.clear();
+    m_distinctText.clear();
+    m_distinctBegin.assign(1, 0);
     for (std::int32_t i = 0; i < n; ++i) {
-        if (i == 0 || at(i) != at(i - 1))
-            m_distinctFirst.push_back(i);
-        m_distinctOf[size_t(i)] = std::int32_t(m_distinctFirst.size()) - 1;
+        if (i == 0 || at(i) != at(i - 1)) {
+            m_distinctText.append(at(i));
+            m_distinctBegin.push_back(std::uint32_t(m_distinctText.size()));
+        }
+        m_distinctOf[size_t(i)] = distinctCount() - 1;
     }
 }
 

@@ -44,9 +44,13 @@ public:
     }
 
     // Distinct entries: equal texts count once.
-    std::int32_t distinctCount() const { return std::int32_t(m_distinctFirst.size()); }
+    std::int32_t distinctCount() const { return std::int32_t(m_distinctBegin.size()) - 1; }
     std::int32_t distinctOf(std::int32_t index) const { return m_distinctOf[size_t(index)]; }
-    std::string_view distinctAt(std::int32_t distinct) const { return at(m_distinctFirst[size_t(distinct)]); }
+    std::string_view distinctAt(std::int32_t distinct) const
+    {
+        return std::string_view(m_distinctText)
+            .substr(m_distinctBegin[size_t(distinct)], m_distinctBegin[size_t(distinct) + 1] - m_distinctBegin[size_t(distinct)]);
+    }
 
     // The first 12 hex digits of the SHA-256 of the entries joined by LF.
     QString fingerprint() const;
@@ -57,7 +61,10 @@ private:
     std::string m_text;
     std::vector<std::uint32_t> m_begin{0};
     std::vector<std::int32_t> m_distinctOf;
-    std::vector<std::int32_t> m_distinctFirst;
+    // The distinct entries packed on their own: the unique draw looks them up
+    // a million times.
+    std::string m_distinctText;
+    std::vector<std::uint32_t> m_distinctBegin{0};
 };
 
 } // namespace quillfen

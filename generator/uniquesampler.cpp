@@ -1,5 +1,6 @@
 #include "uniquesampler.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 
@@ -46,27 +47,53 @@ std::uint64_t UniqueSampler::permute(std::uint64_t x) const
     return (high << m_lowBits) | low;
 }
 
+void UniqueSampler::fillBlock()
+{
+    const std::uint64_t first = m_drawn;
+    const int n = int(std::min<std::uint64_t>(kBlock, m_space - std::min(m_space, first)));
+    const std::uint64_t lowMask = (std::uint64_t(1) << m_lowBits) - 1;
+    const std::uint64_t highMask = (std::uint64_t(1) << m_highBits) - 1;
+    std::uint64_t low[kBlock];
+    std::uint64_t high[kBlock];
+    for (int k = 0; k < n; ++k) {
+        low[k] = (first + std::uint64_t(k)) & lowMask;
+        high[k] = (first + std::uint64_t(k)) >> m_lowBits;
+    }
+    for (int round = 0; round < 8; round += 2) {
+        for (int k = 0; k < n; ++k) {
+            low[k] ^= mix(high[k] ^ m_keys[round]) & lowMask;
+            high[k] ^= mix(low[k] ^ m_keys[round + 1]) & highMask;
+        }
+    }
+    for (int k = 0; k < n; ++k) {
+        std::uint64_t x = (high[k] << m_lowBits) | low[k];
+        // Walk the cycle until it lands inside the space.
+        while (x >= m_space)
+            x = permute(x);
+        m_block[k] = x;
+    }
+    m_blockSize = n;
+    m_blockNext = 0;
+}
+
 std::uint64_t UniqueSampler::next()
 {
-    const std::uint64_t i = m_drawn++;
-    if (!m_slots.empty()) {
-        // Swap slot i with a random slot at or after it and hand out its value.
-        const std::uint64_t j = i + m_random->below(m_space - i);
-        auto value = [this](std::uint64_t slot) {
-            const std::uint32_t stored = m_slots[std::size_t(slot)];
-            return stored == 0 ? slot : std::uint64_t(stored - 1);
-        };
-        const std::uint64_t chosen = value(j);
-        m_slots[std::size_t(j)] = std::uint32_t(value(i) + 1);
-        return chosen;
+    if (m_slots.empty()) {
+        if (m_blockNext == m_blockSize)
+            fillBlock();
+        ++m_drawn;
+        return m_block[m_blockNext++];
     }
-    // Walk the cycle of i until it lands inside the space; i itself is
-    // inside, so the walk ends, and distinct i give distinct results.
-    std::uint64_t x = i;
-    do
-        x = permute(x);
-    while (x >= m_space);
-    return x;
+    // Swap slot i with a random slot at or after it and hand out its value.
+    const std::uint64_t i = m_drawn++;
+    const std::uint64_t j = i + m_random->below(m_space - i);
+    auto value = [this](std::uint64_t slot) {
+        const std::uint32_t stored = m_slots[std::size_t(slot)];
+        return stored == 0 ? slot : std::uint64_t(stored - 1);
+    };
+    const std::uint64_t chosen = value(j);
+    m_slots[std::size_t(j)] = std::uint32_t(value(i) + 1);
+    return chosen;
 }
 
 } // namespace quillfen

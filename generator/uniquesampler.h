@@ -25,6 +25,7 @@ public:
 
 private:
     std::uint64_t permute(std::uint64_t x) const;
+    void fillBlock();
 
     std::uint64_t m_space;
     std::uint64_t m_drawn = 0;
@@ -35,6 +36,12 @@ private:
     int m_lowBits = 0;
     int m_highBits = 0;
     std::uint64_t m_keys[8] = {};
+    // The permutation works on a block of numbers at once: the rounds of
+    // different numbers do not wait for each other.
+    static constexpr int kBlock = 64;
+    std::uint64_t m_block[kBlock] = {};
+    int m_blockSize = 0;
+    int m_blockNext = 0;
 };
 
 } // namespace quillfen
