@@ -105,6 +105,9 @@ plain=$(median_ms "'$program' generate -n 1000000 --seed 7 -o out.txt")
 shuf=$(median_ms "paste -d ' ' <(shuf -r -n 1000000 first.txt) <(shuf -r -n 1000000 last.txt) >shuf.txt")
 unique=$(median_ms "'$program' generate -n 1000000 --seed 7 --unique -o unique.txt")
 
+# Both draw the same way from the same byte-ordered lists: the same names.
+if cmp -s limit.txt out.txt; then same=yes; else same=NO; fi
+
 peak_kb=$(/usr/bin/time -v "$program" generate -n 100000000 --seed 7 -o big.txt 2>&1 >/dev/null |
     awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}')
 big_lines=$(wc -l <big.txt)
@@ -115,6 +118,7 @@ printf '%-58s %10s\n' "minimal C++ program (same lists, same draw, one write)" "
 printf '%-58s %10s\n' "quillfen generate -n 1000000 -o out.txt" "$plain"
 printf '%-58s %10s\n' "shuf -r -n 1000000 (both lists) | paste" "$shuf"
 printf '%-58s %10s\n' "quillfen generate -n 1000000 --unique -o out.txt" "$unique"
+printf '%-58s %10s\n' "same names from both (seed 7)" "$same"
 printf '\n%-58s %10s   (target <= 1.5)\n' "quillfen / minimal program" "$(ratio "$plain" "$limit")"
 printf '%-58s %10s   (target < 1)\n' "quillfen / shuf + paste" "$(ratio "$plain" "$shuf")"
 printf '%-58s %10s   (target <= 2)\n' "--unique / plain" "$(ratio "$unique" "$plain")"
