@@ -10,7 +10,6 @@
 #include "spreadsheet.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QStandardPaths>
 
 using namespace quillfen;
@@ -23,10 +22,10 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(QUILLFEN_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLFEN_APP_ID));
 
-    const QString binFolder = QCoreApplication::applicationDirPath();
-    const Locations locations = findLocations(
-        binFolder, QDir(binFolder).filePath(QStringLiteral(QUILLFEN_DATA_FROM_BIN)),
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/quillfen"));
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const Locations locations =
+        findLocations(QCoreApplication::applicationDirPath(), QStringLiteral(QUILLFEN_DATA_FROM_BIN),
+                      dataHome.isEmpty() ? QString() : dataHome + QStringLiteral("/quillfen"));
 
     IniSettingsStore settings;
     QtDialogs dialogs;

@@ -3,7 +3,9 @@
 #include "fixture.h"
 #include "form1.h"
 #include "namelistmodel.h"
+#include "programfolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -181,15 +183,35 @@ private Q_SLOTS:
 
     void missingDatabase()
     {
-        Fixture f; // no names.db
+        // A portable copy without names.db, found the way the program finds
+        // itself: its own folder stays the program folder (skin, hand
+        // pointer), the box names the file that is missing there, and a stale
+        // per-user copy is not used behind the user's back.
+        Fixture f;
+        const QString portable = f.path(QStringLiteral("portable"));
+        QVERIFY(QDir().mkpath(portable + QStringLiteral("/x")));
+        QVERIFY(QFile::copy(QStringLiteral(QUILLFEN_BIN_DIR "/HAND-M.CUR"), portable + QStringLiteral("/HAND-M.CUR")));
+        QVERIFY(QFile::copy(QStringLiteral(QUILLFEN_BIN_DIR "/x/o.cjs"), portable + QStringLiteral("/x/o.cjs")));
+        const QString userData = f.path(QStringLiteral("data/quillfen"));
+        QVERIFY(QDir().mkpath(userData));
+        QVERIFY(QFile::copy(QStringLiteral(QUILLFEN_SHIPPED_DB), userData + QStringLiteral("/names.db")));
+        const Locations found = findLocations(portable, QStringLiteral("../share/quillfen"), userData);
+        f.services.programFolder = found.programFolder;
+        f.services.databaseFile = found.databaseFile;
         auto form = f.loadMainWindow();
+
+        const QString missing = portable + QStringLiteral("/names.db");
         const QStringList boxes = f.dialogs.messages();
         QVERIFY(!boxes.isEmpty());
-        QVERIFY(boxes.first().startsWith(QStringLiteral("Could not find file '%1'.").arg(f.databaseFile())));
+        QVERIFY2(boxes.first().startsWith(QStringLiteral("Could not find file '%1'.").arg(missing)),
+                 qPrintable(boxes.first()));
         QVERIFY(boxes.first().contains(QStringLiteral("in Pelmora2021/08/31.Form1.Form_Load at line 136\r")));
         // The restored options meet the same failure under their own names.
         QVERIFY(boxes.join(QString()).contains(QStringLiteral("Pelmora2021/08/31.Form1.Option9_Click at line 106")));
-        QVERIFY(!QFile::exists(f.databaseFile()));
+        QVERIFY(!QFile::exists(missing));
+        QCOMPARE(form->lastNames().count(), 0);
+        QVERIFY(f.skin.calls.join(QLatin1Char('\n')).contains(QStringLiteral("load %1/x/o.cjs").arg(portable)));
+        QVERIFY(form->pointer().hasCustomImage());
         // The load still finished and the busy pointer is gone.
         QCOMPARE(control<QLineEdit>(form.get(), "Text1")->text(), QStringLiteral("100"));
         QVERIFY(!form->isBusy());
