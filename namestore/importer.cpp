@@ -24,8 +24,9 @@ QString CleanPath(const QString &path)
         ++first;
     QString rest = path.mid(first);
     rest.replace(pair, QStringLiteral("/"));
-    // The root stays a single separator; a leading pair stays a pair.
-    return (first == 1 ? QStringLiteral("/") : pair) + rest;
+    // There are no network paths to keep here: a leading run of separators
+    // is the root.
+    return QLatin1Char('/') + rest;
 }
 
 namespace {

@@ -7,12 +7,16 @@
 #include "namelistmodel.h"
 #include "saving.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
@@ -192,6 +196,12 @@ private Q_SLOTS:
 
     void resultsWindow()
     {
+        // A home of the test's own, with a desktop folder in it.
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Desktop")));
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", savedHome); });
         Fixture f;
         fill(f);
         auto form = f.loadMainWindow();
@@ -203,10 +213,9 @@ private Q_SLOTS:
         QCOMPARE(results.size(), QSize(536, 520));
         QCOMPARE(results.results().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Names"));
         QCOMPARE(control<QTreeView>(&results, "ListView1")->header()->sectionSize(0), 467);
-        // The save folder defaults to the desktop (or home) with a trailing "/", stored at once.
+        // The save folder defaults to the desktop with a trailing "/", stored at once.
         auto *folder = control<QLineEdit>(&results, "Text2");
-        QCOMPARE(folder->text(), DefaultSaveFolder());
-        QVERIFY(folder->text().endsWith(QLatin1Char('/')));
+        QCOMPARE(folder->text(), home.path() + QStringLiteral("/Desktop/"));
         QCOMPARE(f.setting(QStringLiteral("Text2")), folder->text());
         folder->clear();
         QCOMPARE(f.setting(QStringLiteral("Text2")), QString());
@@ -224,6 +233,16 @@ private Q_SLOTS:
 
         results.close();
         QCOMPARE(f.endRequests, 1);
+    }
+
+    void defaultSaveFolderWithoutDesktop()
+    {
+        // A desktop folder that was never made: home instead.
+        QTemporaryDir home;
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", savedHome); });
+        QCOMPARE(DefaultSaveFolder(), home.path() + QStringLiteral("/"));
     }
 
     void storedFolderComesBackEmpty()

@@ -124,10 +124,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("cleaned");
-        QTest::newRow("root folder join") << QStringLiteral("//a.txt") << QStringLiteral("//a.txt");
+        QTest::newRow("root folder join") << QStringLiteral("//a.txt") << QStringLiteral("/a.txt");
         QTest::newRow("single root") << QStringLiteral("/home/u//a.txt") << QStringLiteral("/home/u/a.txt");
         QTest::newRow("four in a row") << QStringLiteral("/a////b") << QStringLiteral("/a//b");
-        QTest::newRow("leading run of three") << QStringLiteral("///srv/x") << QStringLiteral("//srv/x");
+        QTest::newRow("leading run of three") << QStringLiteral("///srv/x") << QStringLiteral("/srv/x");
+        QTest::newRow("root alone") << QStringLiteral("/") << QStringLiteral("/");
         QTest::newRow("relative") << QStringLiteral("a//b") << QStringLiteral("a/b");
         QTest::newRow("empty") << QString() << QString();
     }

@@ -15,9 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <functional>
-
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace quillfen;
@@ -39,21 +36,6 @@ bool copyFile(const QString &from, const QString &to)
 }
 
 const QString kInstalled = QStringLiteral("../share/quillfen");
-
-// Runs check in a child process as the unprivileged user "nobody" when the
-// test runs as root (root writes to read-only files), directly otherwise.
-bool asUnprivileged(const std::function<bool()> &check)
-{
-    if (geteuid() != 0)
-        return check();
-    const pid_t child = fork();
-    if (child == 0) {
-        const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
-        _exit(dropped && check() ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "fixture.h"
 #include "form1.h"
 #include "form2.h"
+#include "importer.h"
 #include "namelistmodel.h"
 #include "spreadsheet.h"
 
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -18,7 +20,9 @@
 #include <QtGui/private/qzipreader_p.h>
 
 #include <csignal>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace quillfen;
 
@@ -87,7 +91,8 @@ private Q_SLOTS:
         const QString folder = r.f.path(QStringLiteral("out"));
         QDir().mkpath(folder);
         const QString file = folder + QStringLiteral("/results.txt");
-        for (const QString &typed : {folder, folder + QStringLiteral("/")}) {
+        // A leading run of separators is the root, shown as one.
+        for (const QString &typed : {folder, folder + QStringLiteral("/"), QStringLiteral("//") + folder}) {
             r.f.dialogs.clear();
             QFile::remove(file);
             r.setFolder(typed);
@@ -108,7 +113,7 @@ private Q_SLOTS:
     void folderMustExist_data()
     {
         QTest::addColumn<QString>("folder");
-        QTest::newRow("missing") << QStringLiteral("no/such/folder");
+        QTest::newRow("missing") << QStringLiteral("missing");
         QTest::newRow("a file") << QStringLiteral("names.db");
         QTest::newRow("empty") << QString();
     }
@@ -116,11 +121,19 @@ private Q_SLOTS:
     {
         QFETCH(QString, folder);
         Results r({QStringLiteral("Ann Doe")});
-        r.setFolder(folder.isEmpty() ? folder : r.f.path(folder));
+        const QString typed = folder.isEmpty() ? folder : r.f.path(folder);
+        // Where the file would land were the folder not tested.
+        const QString target = CleanPath(typed + QStringLiteral("/results.txt"));
+        const QFileInfo before(target);
+        const QStringList entries = QDir(r.f.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        r.setFolder(typed);
         r.save();
         QCOMPARE(r.f.dialogs.messages(), QStringList{QStringLiteral("Folder does not exist. Please select another folder.")});
         QCOMPARE(r.f.dialogs.shown.first().icon, MessageIcon::None);
-        QVERIFY(!QFile::exists(r.f.path(QStringLiteral("results.txt"))));
+        const QFileInfo after(target);
+        QCOMPARE(after.exists(), before.exists());
+        QCOMPARE(after.lastModified(), before.lastModified());
+        QCOMPARE(QDir(r.f.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entries);
     }
 
     void failedSaveKeepsTheOldFile()
@@ -151,6 +164,94 @@ private Q_SLOTS:
         // No stray temporary files are left behind.
         QCOMPARE(QDir(r.f.folder()).entryList({QStringLiteral("results.txt*")}, QDir::Files),
                  QStringList{QStringLiteral("results.txt")});
+    }
+
+    void fullDisk()
+    {
+        // A small file system of its own; mounting one needs root.
+        QTemporaryDir dir;
+        const QString disk = dir.filePath(QStringLiteral("disk"));
+        QVERIFY(QDir().mkpath(disk));
+        if (mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+            QSKIP("mounting a small file system needs root");
+        const auto unmount = qScopeGuard([&] { umount2(QFile::encodeName(disk).constData(), MNT_DETACH); });
+        const QString file = disk + QStringLiteral("/results.txt");
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("earlier results\r\n");
+        old.close();
+        auto check = [&](Results &r) {
+            r.setFolder(disk);
+            r.save();
+            const QStringList boxes = r.f.dialogs.messages();
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(boxes.first().startsWith(QStringLiteral("No space left on device: '%1'").arg(file)),
+                     qPrintable(boxes.first()));
+            QVERIFY(boxes.first().contains(QStringLiteral("PushButton2_Click at line 122\r")));
+            QCOMPARE(readAll(file), QByteArray("earlier results\r\n"));
+            QCOMPARE(QDir(disk).entryList({QStringLiteral("results.txt*")}, QDir::Files),
+                     QStringList{QStringLiteral("results.txt")});
+        };
+        {
+            // More than the disk holds.
+            Results r({});
+            for (int i = 0; i < 5000; ++i)
+                r.window->results().append(u"Somebody Somewhere");
+            check(r);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        {
+            // A disk already full and a list small enough to sit in a buffer.
+            QFile filler(disk + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray chunk(4096, 'x');
+            while (filler.write(chunk) > 0) {
+            }
+            filler.close();
+            Results r({QStringLiteral("Ann Doe")});
+            check(r);
+        }
+    }
+
+    void readOnlyFolderWithWritableFile()
+    {
+        Results r({QStringLiteral("Ann Doe")});
+        QFile::setPermissions(r.f.folder(), QFile::Permissions(0x7755));
+        const QString folder = r.f.path(QStringLiteral("locked"));
+        const QString file = folder + QStringLiteral("/results.txt");
+        QVERIFY(QDir().mkpath(folder));
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("earlier results\r\n");
+        old.close();
+        QFile::setPermissions(file, QFile::Permissions(0x6666));
+        QFile::setPermissions(folder, QFile::Permissions(0x5555));
+        const auto unlock = qScopeGuard([&] { QFile::setPermissions(folder, QFile::Permissions(0x7755)); });
+
+        // The folder takes no new file, so the one there is overwritten.
+        QVERIFY(asUnprivileged([&] {
+            r.f.dialogs.clear();
+            r.setFolder(folder);
+            r.save();
+            return r.f.dialogs.messages()
+                == QStringList{QStringLiteral("Done.\r\r") + file + QStringLiteral("\r\n\r\nwas created.")};
+        }));
+        QCOMPARE(readAll(file), QByteArray("Ann Doe\r\n"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("results.txt")});
+
+        // A folder that takes new files gets a whole new file instead.
+        QFile::setPermissions(folder, QFile::Permissions(0x7755));
+        struct stat before {};
+        QCOMPARE(stat(QFile::encodeName(file).constData(), &before), 0);
+        r.window->results().append(u"Bo Roe");
+        r.f.dialogs.clear();
+        r.setFolder(folder);
+        r.save();
+        QCOMPARE(readAll(file), QByteArray("Ann Doe\r\nBo Roe\r\n"));
+        struct stat after {};
+        QCOMPARE(stat(QFile::encodeName(file).constData(), &after), 0);
+        QVERIFY(after.st_ino != before.st_ino);
     }
 
     void workbooks()
