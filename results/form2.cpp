@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeView>
@@ -183,7 +184,15 @@ void Form2::saveWorkbook(int firstLine)
     }
     if (!op.step(twoCells ? 144 : 160, [&] { sheet->autoFitColumns(); }))
         return;
-    op.step(twoCells ? 146 : 162, [&] { sheet->makeVisible(); });
+    // The desktop's opener is not waited for; when it fails, the box of this
+    // step comes when it ends.
+    const int line = twoCells ? 146 : 162;
+    op.step(line, [&] {
+        sheet->makeVisible([window = QPointer<Form2>(this), line](const QString &description) {
+            if (window)
+                reportError(window->m_services, window, tag("PushButton2_Click"), line, description);
+        });
+    });
 }
 
 void Form2::PushButton1_Click()

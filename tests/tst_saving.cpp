@@ -5,6 +5,7 @@
 #include "form2.h"
 #include "importer.h"
 #include "namelistmodel.h"
+#include "shell.h"
 #include "spreadsheet.h"
 
 #include <QDir>
@@ -291,6 +292,54 @@ private Q_SLOTS:
                                                  {QStringLiteral("A5"), QStringLiteral("a b c")},
                                                  {QStringLiteral("A6"), QStringLiteral("Zoë Ødegaard")}};
         QCOMPARE(cells(one), expectedOne);
+    }
+
+    void workbookOpener()
+    {
+        // The real desktop adapter, with an opener of the test's own on PATH
+        // that records the file and exits as told.
+        QTemporaryDir bin;
+        const QString opened = bin.filePath(QStringLiteral("opened"));
+        auto setOpener = [&](int status) {
+            QFile script(bin.filePath(QStringLiteral("xdg-open")));
+            QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n").arg(opened).arg(status).toUtf8());
+            script.close();
+            script.setPermissions(QFile::Permissions(0x7555));
+        };
+        const QByteArray savedPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + savedPath);
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", savedPath); });
+
+        Results r({QStringLiteral("Ann Doe")});
+        DesktopShell shell;
+        XlsxSpreadsheet sheet(shell, r.f.path(QStringLiteral("sheets")));
+        r.f.services.spreadsheet = &sheet;
+        // No program for .xlsx: the box of the opening step names the file.
+        setOpener(3);
+        for (const auto &[option, line] : {std::pair{"Option5", 146}, std::pair{"Option6", 162}}) {
+            r.f.dialogs.clear();
+            QFile::remove(opened);
+            r.choose(option);
+            r.save();
+            QTRY_COMPARE(r.f.dialogs.messages().size(), 1);
+            const QString box = r.f.dialogs.messages().first();
+            QVERIFY2(box.startsWith(QStringLiteral("The workbook '%1' was written, but the desktop could not open it: "
+                                                   "xdg-open ended with exit status 3")
+                                        .arg(sheet.lastFile())),
+                     qPrintable(box));
+            QVERIFY(box.contains(QStringLiteral("in Pelmora2021/08/31.Form2.PushButton2_Click at line %1\r").arg(line)));
+            QCOMPARE(readAll(opened), QFile::encodeName(sheet.lastFile()));
+            QVERIFY(QFile::exists(sheet.lastFile()));
+        }
+        // An opener that succeeds: no box.
+        setOpener(0);
+        r.f.dialogs.clear();
+        QFile::remove(opened);
+        r.save();
+        QTRY_COMPARE(readAll(opened), QFile::encodeName(sheet.lastFile()));
+        QTest::qWait(300);
+        QVERIFY(r.f.dialogs.shown.isEmpty());
     }
 
     void workbookThatCannotBeMade()
