@@ -10,7 +10,7 @@ packages=(
     qt6-base-dev qt6-base-private-dev qt6-qpa-plugins
     libsqlite3-dev libxlsxwriter-dev
     fonts-liberation xvfb xauth
-    desktop-file-utils appstream
+    desktop-file-utils appstream xdg-utils
 )
 missing=()
 for p in "${packages[@]}"; do
