@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -173,8 +174,27 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString disk = dir.filePath(QStringLiteral("disk"));
         QVERIFY(QDir().mkpath(disk));
-        if (mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
-            QSKIP("mounting a small file system needs root");
+        if (mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0) {
+            // Not root: run this test again in a user and mount namespace of
+            // its own, where the system allows one.
+            const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+            if (unshare.isEmpty() || qEnvironmentVariableIsSet("QUILLFEN_OWN_NAMESPACE"))
+                QSKIP("mounting a small file system needs root or a user namespace");
+            QProcess again;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QUILLFEN_OWN_NAMESPACE"), QStringLiteral("1"));
+            again.setProcessEnvironment(env);
+            again.setProcessChannelMode(QProcess::MergedChannels);
+            again.start(unshare, {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
+                                  QCoreApplication::applicationFilePath(), QStringLiteral("fullDisk")});
+            QVERIFY(again.waitForFinished(120000));
+            const QByteArray output = again.readAll();
+            if (output.contains("PASS   : TestSaving::fullDisk()"))
+                return;
+            if (output.contains("SKIP   : TestSaving::fullDisk()") || !output.contains("TestSaving::fullDisk()"))
+                QSKIP("mounting a small file system needs root or a user namespace");
+            QFAIL(output.constData());
+        }
         const auto unmount = qScopeGuard([&] { umount2(QFile::encodeName(disk).constData(), MNT_DETACH); });
         const QString file = disk + QStringLiteral("/results.txt");
         QFile old(file);
