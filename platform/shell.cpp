@@ -51,20 +51,17 @@ void DesktopShell::openFile(const QString &file, const std::function<void(const 
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QObject::connect(process, &QProcess::finished, process,
-                     [process, failed, name = QStringLiteral("xdg-open")](int code, QProcess::ExitStatus how) {
-                         process->deleteLater();
-                         if (how == QProcess::NormalExit && code == 0)
-                             return;
-                         if (how != QProcess::NormalExit) {
-                             failed(QStringLiteral("%1 stopped unexpectedly.").arg(name));
-                             return;
-                         }
-                         const QString meaning = openerStatusText(code);
-                         failed(meaning.isEmpty()
-                                    ? QStringLiteral("%1 ended with exit status %2.").arg(name).arg(code)
-                                    : QStringLiteral("%1 ended with exit status %2 (%3).").arg(name).arg(code).arg(meaning));
-                     });
+    QObject::connect(process, &QProcess::finished, process, [process, failed](int code, QProcess::ExitStatus how) {
+        process->deleteLater();
+        if (how != QProcess::NormalExit) {
+            failed(QStringLiteral("xdg-open stopped unexpectedly."));
+        } else if (code != 0) {
+            const QString meaning = openerStatusText(code);
+            failed(QStringLiteral("xdg-open ended with exit status %1%2.")
+                       .arg(code)
+                       .arg(meaning.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(meaning)));
+        }
+    });
     process->start();
     if (!process->waitForStarted()) {
         const QString reason = process->errorString();

@@ -113,7 +113,8 @@ void XlsxSpreadsheet::makeVisible(const std::function<void(const QString &descri
         throw workbookFailure(error, m_file);
     }
     m_shell.openFile(m_file, [failedLater, file = m_file](const QString &reason) {
-        failedLater(QStringLiteral("The workbook '%1' was written, but the desktop could not open it: %2").arg(file, reason));
+        failedLater(
+            QStringLiteral("The workbook '%1' was written, but the desktop could not open it: %2").arg(file, reason));
     });
 }
 
