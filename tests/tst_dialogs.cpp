@@ -105,6 +105,30 @@ private Q_SLOTS:
         QCOMPARE(buttons.size(), 1);
     }
 
+    // A box raised during a long operation shows the ordinary pointer; the
+    // hourglass is back once it closes.
+    void messageBoxDuringBusyState()
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        QtDialogs dialogs;
+        int during = -1;
+        bool seen = false;
+        whenOpen<QMessageBox>(
+            [&](QMessageBox *box) {
+                during = QGuiApplication::overrideCursor() ? int(QGuiApplication::overrideCursor()->shape()) : -1;
+                box->button(QMessageBox::Ok)->click();
+            },
+            &seen);
+        dialogs.messageBox(nullptr, QStringLiteral("File not found"), MessageIcon::None, kProductName);
+        const QCursor *after = QGuiApplication::overrideCursor();
+        const int afterShape = after ? int(after->shape()) : -1;
+        QGuiApplication::restoreOverrideCursor();
+        QVERIFY(seen);
+        QCOMPARE(during, int(Qt::ArrowCursor));
+        QCOMPARE(afterShape, int(Qt::WaitCursor));
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
     void inputBox()
     {
         QtDialogs dialogs;
