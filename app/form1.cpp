@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <cmath>
@@ -224,6 +225,13 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
             ListView2_KeyDown(key);
         if (key == Qt::Key_Delete)
             return true;
+    } else if (event->type() == QEvent::ToolTip
+               && (watched == ListView1->viewport() || watched == ListView2->viewport())) {
+        // The list's own tip everywhere over it, rows included: a row would
+        // otherwise show its name instead of the advice.
+        auto *help = static_cast<QHelpEvent *>(event);
+        QToolTip::showText(help->globalPos(), kListTip, static_cast<QWidget *>(watched));
+        return true;
     } else if (event->type() == QEvent::MouseButtonDblClick
                && (watched == ListView1->viewport() || watched == ListView2->viewport())) {
         // Qt's doubleClicked needs a row under the pointer; anywhere counts.

@@ -2,13 +2,16 @@
 
 #include "fixture.h"
 #include "form1.h"
+#include "form2.h"
 #include "namelistmodel.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeView>
 
 using namespace quillfen;
@@ -147,6 +150,38 @@ private Q_SLOTS:
         QCOMPARE(form->firstNames().count(), 4);
         QCOMPARE(f.setting(QStringLiteral("Option2")), QStringLiteral("True"));
         QVERIFY(!form->isBusy());
+    }
+
+    // The main window's lists show their advice everywhere, rows included;
+    // the results list keeps a row's full name as its tip.
+    void listTips()
+    {
+        Fixture f;
+        fill(f);
+        auto form = f.loadMainWindow();
+        form->showLoaded();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const QString advice = QStringLiteral("Move | line to right and out of window to reveal full names.");
+        auto tipAt = [](QTreeView *view, QPoint pos) {
+            QToolTip::hideText();
+            QHelpEvent help(QEvent::ToolTip, pos, view->viewport()->mapToGlobal(pos));
+            QCoreApplication::sendEvent(view->viewport(), &help);
+            return QToolTip::text();
+        };
+        for (const char *name : {"ListView1", "ListView2"}) {
+            auto *view = control<QTreeView>(form.get(), name);
+            QVERIFY(view->model()->rowCount() > 0);
+            const QPoint onRow = view->visualRect(view->model()->index(0, 0)).center();
+            QCOMPARE(tipAt(view, onRow), advice);
+            QCOMPARE(tipAt(view, QPoint(5, view->viewport()->height() - 3)), advice);
+        }
+
+        control<QLineEdit>(form.get(), "Text1")->setText(QStringLiteral("2"));
+        control<QPushButton>(form.get(), "PushButton1")->click();
+        auto *results = control<QTreeView>(&form->form2(), "ListView1");
+        const QModelIndex first = results->model()->index(0, 0);
+        QCOMPARE(tipAt(results, results->visualRect(first).center()), first.data().toString());
+        QToolTip::hideText();
     }
 };
 
