@@ -23,6 +23,8 @@
 #include <QTreeView>
 
 #include <cmath>
+#include <iterator>
+#include <optional>
 
 namespace quillfen {
 
@@ -190,10 +192,19 @@ void Form1::Form_Load()
         bool byDefault;
     } restored[] = {{138, Option9, true},  {140, Option8, false}, {142, Option1, true},  {144, Option2, false},
                     {146, Option3, false}, {148, Option4, true},  {150, Option5, false}, {152, Option6, false}};
-    for (const auto &[line, option, byDefault] : restored) {
+    // All eight values are read before any is applied: applying one runs its
+    // handler, which saves its whole group from the screen over the group's
+    // later keys. A value that cannot be read leaves its option as built.
+    std::optional<bool> values[std::size(restored)];
+    for (size_t i = 0; i < std::size(restored); ++i) {
+        const auto &[line, option, byDefault] = restored[i];
         op.step(line, [&, option = option, byDefault = byDefault] {
-            setOptionValue(option, settings.truth(option->objectName(), byDefault));
+            values[i] = settings.truth(option->objectName(), byDefault);
         });
+    }
+    for (size_t i = 0; i < std::size(restored); ++i) {
+        if (values[i])
+            op.step(restored[i].line, [&] { setOptionValue(restored[i].option, *values[i]); });
     }
 
     op.step(154, [&] {
