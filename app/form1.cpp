@@ -104,6 +104,7 @@ void Form1::buildControls()
         auto *group = new QButtonGroup(this);
         for (QRadioButton *option : members)
             group->addButton(option);
+        tabToSelectedOption(members);
     }
     Option9->setChecked(true);
     Option1->setChecked(true);

@@ -5,6 +5,7 @@
 #include "form2.h"
 #include "namelistmodel.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -182,6 +183,41 @@ private Q_SLOTS:
         const QModelIndex first = results->model()->index(0, 0);
         QCOMPARE(tipAt(results, results->visualRect(first).center()), first.data().toString());
         QToolTip::hideText();
+    }
+
+    // Tab enters an option group on its selected option, in both windows.
+    void tabEntersAGroupOnItsSelectedOption()
+    {
+        Fixture f;
+        fill(f);
+        auto form = f.loadMainWindow();
+        form->showLoaded();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        control<QRadioButton>(form.get(), "Option2")->click();
+        control<QRadioButton>(form.get(), "Option5")->click();
+        auto focusAfter = [](QWidget *from, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            from->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(from, key, modifiers);
+            return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        };
+        QCOMPARE(focusAfter(control<QPushButton>(form.get(), "PushButton8"), Qt::Key_Tab), QStringLiteral("Option9"));
+        QCOMPARE(focusAfter(control<QRadioButton>(form.get(), "Option9"), Qt::Key_Tab), QStringLiteral("Option2"));
+        QCOMPARE(focusAfter(control<QRadioButton>(form.get(), "Option2"), Qt::Key_Tab), QStringLiteral("Option5"));
+        QCOMPARE(focusAfter(control<QRadioButton>(form.get(), "Option5"), Qt::Key_Backtab, Qt::ShiftModifier),
+                 QStringLiteral("Option2"));
+        // The user list: the gender options are greyed out and skipped.
+        control<QRadioButton>(form.get(), "Option8")->click();
+        QCOMPARE(focusAfter(control<QPushButton>(form.get(), "PushButton8"), Qt::Key_Tab), QStringLiteral("Option8"));
+
+        Form2 &results = form->form2();
+        results.show();
+        results.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&results));
+        control<QRadioButton>(&results, "Option5")->click();
+        QCOMPARE(focusAfter(control<QTreeView>(&results, "ListView1"), Qt::Key_Tab), QStringLiteral("Option5"));
+        QCOMPARE(focusAfter(control<QRadioButton>(&results, "Option5"), Qt::Key_Tab), QStringLiteral("PushButton2"));
+        QCOMPARE(focusAfter(control<QPushButton>(&results, "PushButton2"), Qt::Key_Backtab, Qt::ShiftModifier),
+                 QStringLiteral("Option5"));
     }
 };
 
