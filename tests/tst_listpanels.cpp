@@ -1,5 +1,6 @@
 // The list panels of the main window: options, refills and single removals.
 
+#include "controls.h"
 #include "fixture.h"
 #include "form1.h"
 #include "form2.h"
@@ -29,12 +30,6 @@ class TestListPanels : public QObject
         f.insert(QStringLiteral("system_lastname"), {QStringLiteral("Smith"), QStringLiteral("Jones"), QStringLiteral("Brown")});
         f.insert(QStringLiteral("user_firstname"), {QStringLiteral("Uma")});
         f.insert(QStringLiteral("user_lastname"), {QStringLiteral("Ulm"), QStringLiteral("Ury")});
-    }
-
-    template <typename T>
-    static T *control(QWidget *window, const char *name)
-    {
-        return window->findChild<T *>(QLatin1String(name));
     }
 
     static void select(QWidget *window, const char *list, int row)

@@ -1,5 +1,6 @@
 // Skin, colours and pointers of both windows.
 
+#include "controls.h"
 #include "fixture.h"
 #include "form1.h"
 #include "form2.h"
@@ -210,7 +211,7 @@ private Q_SLOTS:
         QStringList seen;
         auto sample = [&](const QString &when) {
             // A pointer move over a push button while the work runs.
-            auto *button = form->findChild<QPushButton *>(QStringLiteral("PushButton2"));
+            auto *button = control<QPushButton>(form.get(), "PushButton2");
             QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
                              Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(button, &move);
@@ -225,7 +226,7 @@ private Q_SLOTS:
         // A refill: the user list replaces the built-in one.
         auto refill = connect(&form->firstNames(), &QAbstractItemModel::modelAboutToBeReset, this,
                               [&] { sample(QStringLiteral("refill")); });
-        form->findChild<QRadioButton *>(QStringLiteral("Option8"))->click();
+        control<QRadioButton>(form.get(), "Option8")->click();
         disconnect(refill);
         QCOMPARE(seen, QStringList{QStringLiteral("refill") + busy});
         QVERIFY(!QGuiApplication::overrideCursor());
@@ -234,7 +235,7 @@ private Q_SLOTS:
         seen.clear();
         f.dialogs.onMessage = [&](const ScriptedDialogs::Shown &) { sample(QStringLiteral("import")); };
         f.dialogs.answers.enqueue(f.folder() + QChar(u'\0') + QStringLiteral("none.txt"));
-        form->findChild<QPushButton *>(QStringLiteral("PushButton6"))->click();
+        control<QPushButton>(form.get(), "PushButton6")->click();
         f.dialogs.onMessage = nullptr;
         QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("File not found")});
         QCOMPARE(seen, QStringList{QStringLiteral("import") + busy});
@@ -242,12 +243,12 @@ private Q_SLOTS:
 
         // A generation run: sampled as the progress bar moves.
         seen.clear();
-        auto *bar = form->findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
+        auto *bar = control<QProgressBar>(form.get(), "ProgressBar1");
         auto progress = connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
             if (value > 0 && seen.isEmpty())
                 sample(QStringLiteral("generate"));
         });
-        form->findChild<QPushButton *>(QStringLiteral("PushButton1"))->click();
+        control<QPushButton>(form.get(), "PushButton1")->click();
         disconnect(progress);
         QCOMPARE(seen, QStringList{QStringLiteral("generate") + busy});
         QVERIFY(!QGuiApplication::overrideCursor());

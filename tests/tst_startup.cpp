@@ -1,5 +1,6 @@
 // Start-up of the main window: layout, restored settings, failing steps.
 
+#include "controls.h"
 #include "fixture.h"
 #include "form1.h"
 #include "namelistmodel.h"
@@ -18,15 +19,6 @@
 using namespace quillfen;
 
 namespace {
-
-template <typename T>
-T *control(QWidget *window, const char *name)
-{
-    T *found = window->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
 
 bool checked(QWidget *window, const char *name)
 {
