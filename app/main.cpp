@@ -1,3 +1,4 @@
+#include "apptitle.h"
 #include "config.h"
 #include "dialogs.h"
 #include "form1.h"
@@ -17,10 +18,7 @@ using namespace quillfen;
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("quillfen"));
-    QApplication::setApplicationDisplayName(kProductName);
-    QApplication::setApplicationVersion(QStringLiteral(QUILLFEN_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral(QUILLFEN_APP_ID));
+    identifyApplication(QStringLiteral(QUILLFEN_VERSION), QStringLiteral(QUILLFEN_APP_ID));
 
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const Locations locations =

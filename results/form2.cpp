@@ -49,6 +49,7 @@ void Form2::buildControls()
     Option4 = makeOption(Frame2, "Option4", QStringLiteral("Text File"), twipsRect(240, 300, 1335, 255));
     Option5 = makeOption(Frame2, "Option5", QStringLiteral("Excel (2 cells)"), twipsRect(1575, 300, 1695, 255));
     Option6 = makeOption(Frame2, "Option6", QStringLiteral("Excel (1 cell)"), twipsRect(3555, 300, 1695, 255));
+    tabToSelectedOption({Option4, Option5, Option6});
     Option4->setChecked(true);
     ListView1 = makeListView(this, "ListView1", m_results, twipsRect(120, 1395, 7800, 4935));
     Frame4 = makeFrame(this, "Frame4", QStringLiteral("Save Results To This Folder"), twipsRect(120, 6360, 7800, 810));

@@ -1,5 +1,6 @@
 // "Start Generating", the help box and the results window.
 
+#include "controls.h"
 #include "fixture.h"
 #include "form1.h"
 #include "form2.h"
@@ -26,12 +27,6 @@ namespace {
 
 const QString kNotANumber = QStringLiteral("How many does not appear to be a number.");
 const QString kTooMany = QStringLiteral("You must select an amount less than one million.");
-
-template <typename T>
-T *control(QWidget *window, const char *name)
-{
-    return window->findChild<T *>(QLatin1String(name));
-}
 
 void fill(Fixture &f)
 {

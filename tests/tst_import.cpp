@@ -1,5 +1,6 @@
 // Importing name files, and adding, deleting and clearing names.
 
+#include "controls.h"
 #include "fixture.h"
 #include "form1.h"
 #include "importer.h"
@@ -18,12 +19,6 @@
 using namespace quillfen;
 
 namespace {
-
-template <typename T>
-T *control(QWidget *window, const char *name)
-{
-    return window->findChild<T *>(QLatin1String(name));
-}
 
 void fill(Fixture &f)
 {

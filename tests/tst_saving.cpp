@@ -1,5 +1,6 @@
 // "Save Results": the text file, the workbooks, and the folder chooser.
 
+#include "controls.h"
 #include "fixture.h"
 #include "form1.h"
 #include "form2.h"
@@ -29,12 +30,6 @@
 using namespace quillfen;
 
 namespace {
-
-template <typename T>
-T *control(QWidget *window, const char *name)
-{
-    return window->findChild<T *>(QLatin1String(name));
-}
 
 QByteArray readAll(const QString &path)
 {
