@@ -159,7 +159,7 @@ sqlite3_stmt *DbConnection::prepared(const char *sql)
 {
     if (!m_db)
         throw DatabaseFailure(QStringLiteral("Operation is not allowed when the object is closed."), SQLITE_MISUSE);
-    auto found = m_statements.find(sql);
+    auto found = m_statements.find(std::string_view(sql));
     if (found != m_statements.end()) {
         sqlite3_reset(found->second);
         sqlite3_clear_bindings(found->second);
@@ -220,7 +220,8 @@ void DbRecordSet::open(const char *sql, DbConnection &connection)
     sqlite3_stmt *statement = connection.prepared(sql);
     m_connection = &connection;
     m_statement = statement;
-    m_lastColumn = nullptr;
+    m_lastColumn.clear();
+    m_lastIndex = -1;
     try {
         step();
     } catch (...) {
@@ -248,7 +249,7 @@ QString DbRecordSet::field(const char *column) const
     if (!m_statement || m_eof)
         throw DatabaseFailure(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."),
                               SQLITE_MISUSE);
-    if (column != m_lastColumn) {
+    if (m_lastIndex < 0 || m_lastColumn != column) {
         m_lastIndex = -1;
         const int count = sqlite3_column_count(m_statement);
         for (int i = 0; i < count; ++i) {

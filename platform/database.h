@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 struct sqlite3;
@@ -62,8 +64,13 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_file;
     // Statements are kept for the life of the connection; imports run the
-    // same insert a million times.
-    std::unordered_map<const char *, sqlite3_stmt *> m_statements;
+    // same insert a million times. Keyed by the text, not its address: a text
+    // built at run time may reuse the address of another.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, sqlite3_stmt *, TextHash, std::equal_to<>> m_statements;
 };
 
 // A forward-only, read-only record set over one select.
@@ -89,7 +96,7 @@ private:
     DbConnection *m_connection = nullptr;
     sqlite3_stmt *m_statement = nullptr;
     bool m_eof = true;
-    mutable const char *m_lastColumn = nullptr;
+    mutable std::string m_lastColumn;
     mutable int m_lastIndex = -1;
 };
 

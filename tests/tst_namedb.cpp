@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <cstdio>
+
 using namespace quillfen;
 using namespace quillfen::statements;
 
@@ -103,6 +105,34 @@ private Q_SLOTS:
         QCOMPARE(f.rows(QStringLiteral("system_ffirstname")),
                  (QStringList{QStringLiteral("john"), QStringLiteral("Kim"), QStringLiteral("John"), QStringLiteral("zoe")}));
         QCOMPARE(f.rows(QStringLiteral("user_firstname")), QStringList());
+    }
+
+    // Statements and columns are found by their text: a text built at run
+    // time in the buffer of another is another statement.
+    void statementsByText()
+    {
+        Fixture f;
+        fill(f);
+        DbConnection db;
+        openNameDatabase(db, f.databaseFile());
+        char sql[96] = {};
+        const auto write = [&sql](const char *text) { std::snprintf(sql, sizeof sql, "%s", text); };
+        write("insert into user_lastname (lastname) values (?)");
+        db.execute(sql, QStringLiteral("Ulm"));
+        write("insert into user_firstname (firstname) values (?)");
+        db.execute(sql, QStringLiteral("Uma"));
+        char column[16] = {};
+        DbRecordSet records;
+        records.open("select 'a' as one, 'b' as two", db);
+        std::snprintf(column, sizeof column, "one");
+        QCOMPARE(records.field(column), QStringLiteral("a"));
+        std::snprintf(column, sizeof column, "two");
+        QCOMPARE(records.field(column), QStringLiteral("b"));
+        records.close();
+        db.close();
+        QCOMPARE(f.rows(QStringLiteral("user_lastname")), QStringList{QStringLiteral("Ulm")});
+        QCOMPARE(f.rows(QStringLiteral("user_firstname")),
+                 (QStringList{QStringLiteral("bob"), QStringLiteral("Anna"), QStringLiteral("anna"), QStringLiteral("Uma")}));
     }
 
     void missingDatabaseIsNeverCreated()
