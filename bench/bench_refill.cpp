@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 
+#include <ctime>
 #include <random>
 
 using namespace quillfen;
@@ -35,6 +36,23 @@ void fillUserFirstNames(const QString &databaseFile, int count)
     db.commit();
 }
 
+// Processor time of this thread in milliseconds: steadier than the clock on a
+// busy machine.
+double cpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+template <typename Work>
+void timeRefills(const char *label, int runs, Work &&work)
+{
+    const double start = cpuMilliseconds();
+    bench::timeRuns(label, runs, work);
+    std::printf("%-58s mean %10.1f ms processor time\n", "", (cpuMilliseconds() - start) / runs);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -46,11 +64,11 @@ int main(int argc, char **argv)
     form->show();
     std::printf("rows: %lld first names, %lld last names\n", qlonglong(form->firstNames().count()),
                 qlonglong(form->lastNames().count()));
-    bench::timeRuns("RefreshNameLists, built-in list, Both", 21, [&] { form->RefreshNameLists(); });
+    timeRefills("RefreshNameLists, built-in list, Both", 21, [&] { form->RefreshNameLists(); });
 
     fillUserFirstNames(b.fixture.databaseFile(), 1000000);
     form->findChild<QRadioButton *>(QStringLiteral("Option8"))->click();
     std::printf("rows: %lld user first names\n", qlonglong(form->firstNames().count()));
-    bench::timeRuns("RefreshNameLists, user list, 1,000,000 first names", 5, [&] { form->RefreshNameLists(); });
+    timeRefills("RefreshNameLists, user list, 1,000,000 first names", 5, [&] { form->RefreshNameLists(); });
     return 0;
 }

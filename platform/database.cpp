@@ -4,7 +4,10 @@
 #include <QFileInfo>
 
 #include <sqlite3.h>
+#include <unicode/ucol.h>
+#include <unicode/utypes.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace quillfen {
@@ -32,63 +35,72 @@ bool DatabaseFailure::repeats() const noexcept
 
 namespace {
 
-// The next code point of valid UTF-8 (SQLite hands over what was stored, and
-// the program stores only valid text); a stray byte stands for itself.
-inline char32_t nextCodePoint(const unsigned char *s, int n, int &i)
+// The root collation at secondary strength: case is ignored, accents are
+// not (Zoe and Zoë are two names, ZOE and zoe one); É sorts with E, and ß
+// right after ss without being equal to it. Canonically equivalent spellings
+// (a precomposed ë and e with a combining diaeresis) are equal.
+struct Collator {
+    UCollator *collator = nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+
+    Collator()
+    {
+        collator = ucol_open("", &status);
+        ucol_setAttribute(collator, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+        ucol_setAttribute(collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    }
+    ~Collator() { ucol_close(collator); }
+};
+
+const Collator &rootCollator()
 {
-    const unsigned char c = s[i];
-    if (c < 0x80) {
-        ++i;
-        return c;
-    }
-    const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    if (length == 1 || i + length > n) {
-        ++i;
-        return c;
-    }
-    char32_t value = c & (0x3F >> (length - 1));
-    for (int k = 1; k < length; ++k)
-        value = (value << 6) | (s[i + k] & 0x3F);
-    i += length;
-    return value;
+    static const Collator instance;
+    return instance;
+}
+
+constexpr bool asciiLetterOrDigit(unsigned char c)
+{
+    return unsigned((c | 0x20) - 'a') < 26u || unsigned(c - '0') < 10u;
 }
 
 } // namespace
 
 int compareNoCase(const char *a, int aBytes, const char *b, int bBytes)
 {
-    // Code point by code point, each case-folded (Qt's Unicode tables), so
-    // every letter compares without regard to case and nothing is allocated.
+    // Most names are plain ASCII letters, where the collation is the order of
+    // the lower-case letters with digits first: decide those here. Anything
+    // else (punctuation, spaces, accents, other scripts) goes to the library
+    // whole.
     const auto *x = reinterpret_cast<const unsigned char *>(a);
     const auto *y = reinterpret_cast<const unsigned char *>(b);
+    const int common = std::min(aBytes, bBytes);
     int i = 0;
-    int j = 0;
-    while (i < aBytes && j < bBytes) {
-        char32_t ca;
-        char32_t cb;
-        if ((x[i] | y[j]) < 0x80) {
-            ca = x[i++];
-            cb = y[j++];
-            if (ca == cb)
-                continue;
-            if (ca >= 'A' && ca <= 'Z')
-                ca += 32;
-            if (cb >= 'A' && cb <= 'Z')
-                cb += 32;
-        } else {
-            ca = nextCodePoint(x, aBytes, i);
-            cb = nextCodePoint(y, bBytes, j);
-            if (ca == cb)
-                continue;
-            ca = QChar::toCaseFolded(ca);
-            cb = QChar::toCaseFolded(cb);
-        }
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
+    for (; i < common; ++i) {
+        if (!asciiLetterOrDigit(x[i]) || !asciiLetterOrDigit(y[i]))
+            break;
+        const unsigned char cx = x[i] | 0x20;
+        const unsigned char cy = y[i] | 0x20;
+        if (cx != cy)
+            return cx < cy ? -1 : 1;
     }
-    const bool aLeft = i < aBytes;
-    const bool bLeft = j < bBytes;
-    return aLeft == bLeft ? 0 : (aLeft ? 1 : -1);
+    if (i == common) {
+        if (aBytes == bBytes)
+            return 0;
+        // One is the other plus a letter or digit: the shorter comes first.
+        if (aBytes > bBytes && asciiLetterOrDigit(x[i]))
+            return 1;
+        if (bBytes > aBytes && asciiLetterOrDigit(y[i]))
+            return -1;
+    }
+    const Collator &root = rootCollator();
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult result = ucol_strcollUTF8(root.collator, a, aBytes, b, bBytes, &status);
+    if (U_FAILURE(status)) {
+        // Only valid text is stored; should anything else get in, its bytes order it.
+        const int bytes = std::memcmp(a, b, size_t(common));
+        return bytes != 0 ? (bytes < 0 ? -1 : 1) : (aBytes == bBytes ? 0 : aBytes < bBytes ? -1 : 1);
+    }
+    return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
 }
 
 namespace {
@@ -102,6 +114,11 @@ int collate(void *, int aBytes, const void *a, int bBytes, const void *b)
 
 void registerCollation(sqlite3 *db)
 {
+    const Collator &root = rootCollator();
+    if (U_FAILURE(root.status))
+        throw DatabaseFailure(QStringLiteral("The collation library could not be loaded: %1")
+                                  .arg(QString::fromLatin1(u_errorName(root.status))),
+                              SQLITE_ERROR);
     sqlite3_create_collation_v2(db, "UNOCASE", SQLITE_UTF8, nullptr, collate, nullptr);
 }
 
@@ -130,7 +147,12 @@ void DbConnection::open(const QString &file)
     sqlite3_extended_result_codes(db, 1);
     // Another copy of the program may be writing: wait a little for it.
     sqlite3_busy_timeout(db, 3000);
-    registerCollation(db);
+    try {
+        registerCollation(db);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
     m_db = db;
 }
 

@@ -100,8 +100,10 @@ private:
     mutable int m_lastIndex = -1;
 };
 
-// Compares two texts case-insensitively for every letter, not only A to Z.
-// Registered on every connection as the collation "UNOCASE".
+// Orders two UTF-8 texts as a reader expects, by the Unicode root collation:
+// letters compare without regard to case but with regard to accents.
+// Registered on every connection as the collation "UNOCASE"; a failure to
+// load the collation library is a DatabaseFailure.
 int compareNoCase(const char *a, int aBytes, const char *b, int bBytes);
 void registerCollation(sqlite3 *db);
 

@@ -50,16 +50,16 @@ private Q_SLOTS:
         Lists lists;
         refill(f, NameSource::BuiltIn, Gender::Both, lists);
         // Distinct without regard to case, for every letter; sorted the same way.
-        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Adam"), QStringLiteral("John"), QStringLiteral("Kim"),
-                                                  QStringLiteral("Zoe"), QStringLiteral("Émile")}));
+        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Adam"), QStringLiteral("Émile"), QStringLiteral("John"),
+                                                  QStringLiteral("Kim"), QStringLiteral("Zoe")}));
         // S3 keeps duplicates; names show in proper case.
         QCOMPARE(lists.last.texts(), (QStringList{QStringLiteral("Anne-marie"), QStringLiteral("O'neil"),
                                                  QStringLiteral("Smith"), QStringLiteral("Smith")}));
         refill(f, NameSource::BuiltIn, Gender::Male, lists);
         QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Adam"), QStringLiteral("John"), QStringLiteral("Kim")}));
         refill(f, NameSource::BuiltIn, Gender::Female, lists);
-        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("John"), QStringLiteral("Kim"), QStringLiteral("Zoe"),
-                                                  QStringLiteral("Émile")}));
+        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Émile"), QStringLiteral("John"), QStringLiteral("Kim"),
+                                                  QStringLiteral("Zoe")}));
         // No gender selected: the first names stay as they were.
         refill(f, NameSource::BuiltIn, Gender::None, lists);
         QCOMPARE(lists.first.count(), 4);
@@ -197,9 +197,19 @@ private Q_SLOTS:
         QTest::newRow("ascii case") << QStringLiteral("JOHN") << QStringLiteral("john") << 0;
         QTest::newRow("accent case") << QStringLiteral("ÉMILE") << QStringLiteral("émile") << 0;
         QTest::newRow("mixed tail") << QStringLiteral("abÇ") << QStringLiteral("ABç") << 0;
+        QTest::newRow("cyrillic case") << QStringLiteral("ИВАН") << QStringLiteral("иван") << 0;
+        QTest::newRow("composed or not") << QStringLiteral("Zoë") << QStringLiteral("Zoe\u0308") << 0;
         QTest::newRow("prefix") << QStringLiteral("ann") << QStringLiteral("ANNA") << -1;
         QTest::newRow("letters") << QStringLiteral("apple") << QStringLiteral("Banana") << -1;
-        QTest::newRow("z before e-acute") << QStringLiteral("zoe") << QStringLiteral("Émile") << -1;
+        QTest::newRow("digits first") << QStringLiteral("Ann2") << QStringLiteral("anna") << -1;
+        QTest::newRow("hyphen first") << QStringLiteral("Anne-Marie") << QStringLiteral("annemarie") << -1;
+        QTest::newRow("accents count") << QStringLiteral("Zoe") << QStringLiteral("ZOË") << -1;
+        QTest::newRow("E-acute with E") << QStringLiteral("Élodie") << QStringLiteral("emma") << -1;
+        QTest::newRow("E before E-acute") << QStringLiteral("ELODIE") << QStringLiteral("élodie") << -1;
+        QTest::newRow("z after e-acute") << QStringLiteral("Émile") << QStringLiteral("zoe") << -1;
+        QTest::newRow("sharp s after ss") << QStringLiteral("STRASSE") << QStringLiteral("straße") << -1;
+        QTest::newRow("sharp s before st") << QStringLiteral("Straße") << QStringLiteral("strast") << -1;
+        QTest::newRow("dotless i is a letter") << QStringLiteral("ilgaz") << QStringLiteral("ılgaz") << -1;
     }
     void collation()
     {
@@ -210,6 +220,29 @@ private Q_SLOTS:
         const QByteArray y = b.toUtf8();
         QCOMPARE(compareNoCase(x.constData(), int(x.size()), y.constData(), int(y.size())), order);
         QCOMPARE(compareNoCase(y.constData(), int(y.size()), x.constData(), int(x.size())), -order);
+    }
+
+    // The lists come back in the order a reader expects, accents among their
+    // letters; DISTINCT keeps accented spellings apart.
+    void readingOrder()
+    {
+        Fixture f;
+        f.makeDatabase();
+        f.insert(QStringLiteral("user_firstname"),
+                 {QStringLiteral("Zoë"), QStringLiteral("ßandra"), QStringLiteral("Ärne"), QStringLiteral("Élodie"),
+                  QStringLiteral("zoe"), QStringLiteral("Sandra"), QStringLiteral("Arne"), QStringLiteral("Elodie"),
+                  QStringLiteral("Ssandra"), QStringLiteral("Øyvind"), QStringLiteral("Oz"), QStringLiteral("Zachary")});
+        f.insert(QStringLiteral("system_mfirstname"), {QStringLiteral("Zoë"), QStringLiteral("ZOE"), QStringLiteral("Émile")});
+        f.insert(QStringLiteral("system_ffirstname"), {QStringLiteral("zoe"), QStringLiteral("EMILE"), QStringLiteral("zoë")});
+        Lists lists;
+        refill(f, NameSource::User, Gender::Both, lists);
+        QCOMPARE(lists.first.texts(),
+                 (QStringList{QStringLiteral("Arne"), QStringLiteral("Ärne"), QStringLiteral("Elodie"), QStringLiteral("Élodie"),
+                              QStringLiteral("Øyvind"), QStringLiteral("Oz"), QStringLiteral("Sandra"), QStringLiteral("Ssandra"),
+                              QStringLiteral("ßandra"), QStringLiteral("Zachary"), QStringLiteral("Zoe"), QStringLiteral("Zoë")}));
+        refill(f, NameSource::BuiltIn, Gender::Both, lists);
+        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Emile"), QStringLiteral("Émile"), QStringLiteral("Zoe"),
+                                                  QStringLiteral("Zoë")}));
     }
 };
 
