@@ -81,6 +81,13 @@ void refillNameLists(const QString &databaseFile, NameSource source, Gender gend
         connection.close();
 }
 
+void deleteListedName(DbConnection &connection, const char *statement, const QString &listed)
+{
+    // The list shows names through ProperCase: the delete matches on it too.
+    connection.defineFunction("propercase", ProperCase);
+    connection.execute(statement, listed);
+}
+
 const char *insertStatement(NameSource source, ImportKind kind)
 {
     using namespace statements;

@@ -195,6 +195,41 @@ sqlite3_stmt *DbConnection::prepared(const char *sql)
     return statement;
 }
 
+namespace {
+
+struct TextFunction {
+    QString (*call)(QStringView);
+};
+
+void callTextFunction(sqlite3_context *context, int, sqlite3_value **values)
+{
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *function = static_cast<const TextFunction *>(sqlite3_user_data(context));
+    try {
+        const char *text = reinterpret_cast<const char *>(sqlite3_value_text(values[0]));
+        const QByteArray result = function->call(QString::fromUtf8(text, sqlite3_value_bytes(values[0]))).toUtf8();
+        sqlite3_result_text(context, result.constData(), int(result.size()), SQLITE_TRANSIENT);
+    } catch (const std::bad_alloc &) {
+        sqlite3_result_error_nomem(context);
+    }
+}
+
+} // namespace
+
+void DbConnection::defineFunction(const char *name, QString (*function)(QStringView))
+{
+    if (!m_db)
+        throw DatabaseFailure(QStringLiteral("Operation is not allowed when the object is closed."), SQLITE_MISUSE);
+    const int rc = sqlite3_create_function_v2(
+        m_db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, new TextFunction{function}, callTextFunction, nullptr,
+        nullptr, [](void *data) { delete static_cast<TextFunction *>(data); });
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
 void DbConnection::execute(const char *sql)
 {
     sqlite3_stmt *statement = prepared(sql);

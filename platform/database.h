@@ -3,6 +3,7 @@
 #include "failure.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <string>
 #include <string_view>
@@ -55,6 +56,10 @@ public:
     void begin();
     void commit();
     bool inTransaction() const;
+
+    // Makes a function of one text available to this connection's
+    // statements under the name; a null value gives null.
+    void defineFunction(const char *name, QString (*function)(QStringView));
 
     sqlite3 *handle() const { return m_db; }
     sqlite3_stmt *prepared(const char *sql);

@@ -299,6 +299,43 @@ private Q_SLOTS:
         QCOMPARE(form->lastNames().count(), 0); // no refill either
         QVERIFY(f.dialogs.shown.isEmpty());
     }
+
+    // Delete takes the text the list shows and removes every stored spelling
+    // shown as that text, whatever the collation says about its letters;
+    // other names that merely sort alike stay.
+    void deleteWhatTheListShows()
+    {
+        Fixture f;
+        f.makeDatabase();
+        f.insert(QStringLiteral("system_mfirstname"), {QStringLiteral("ılgaz"), QStringLiteral("Zoe"), QStringLiteral("ILGAZ")});
+        f.insert(QStringLiteral("system_ffirstname"), {QStringLiteral("Zoë"), QStringLiteral("ılgaz")});
+        f.insert(QStringLiteral("system_lastname"),
+                 {QStringLiteral("ŞİMŞEK"), QStringLiteral("Strauß"), QStringLiteral("şimşek"), QStringLiteral("Simsek"),
+                  QStringLiteral("STRAUSS")});
+        auto form = f.loadMainWindow();
+        QCOMPARE(form->lastNames().texts(), (QStringList{QStringLiteral("Simsek"), QStringLiteral("Şimşek"),
+                                                        QStringLiteral("Şimşek"), QStringLiteral("Strauss"),
+                                                        QStringLiteral("Strauß")}));
+        select(form.get(), "ListView2", 1);
+        control<QPushButton>(form.get(), "PushButton3")->click();
+        QCOMPARE(f.rows(QStringLiteral("system_lastname")),
+                 (QStringList{QStringLiteral("Strauß"), QStringLiteral("Simsek"), QStringLiteral("STRAUSS")}));
+        select(form.get(), "ListView2", 1); // Strauss
+        control<QPushButton>(form.get(), "PushButton3")->click();
+        QCOMPARE(f.rows(QStringLiteral("system_lastname")), (QStringList{QStringLiteral("Strauß"), QStringLiteral("Simsek")}));
+
+        const int ilgaz = int(form->firstNames().texts().indexOf(QStringLiteral("Ilgaz")));
+        QVERIFY(ilgaz >= 0);
+        select(form.get(), "ListView1", ilgaz);
+        control<QPushButton>(form.get(), "PushButton4")->click(); // "Both": both tables
+        QCOMPARE(f.rows(QStringLiteral("system_mfirstname")), QStringList{QStringLiteral("Zoe")});
+        QCOMPARE(f.rows(QStringLiteral("system_ffirstname")), QStringList{QStringLiteral("Zoë")});
+        QCOMPARE(form->firstNames().texts(), (QStringList{QStringLiteral("Zoe"), QStringLiteral("Zoë")}));
+        select(form.get(), "ListView1", 0);
+        control<QPushButton>(form.get(), "PushButton4")->click();
+        QCOMPARE(form->firstNames().texts(), QStringList{QStringLiteral("Zoë")});
+        QCOMPARE(f.dialogs.messages(), QStringList());
+    }
 };
 
 QTEST_MAIN(TestImport)

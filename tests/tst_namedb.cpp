@@ -91,10 +91,10 @@ private Q_SLOTS:
         }
         // Bound values: an apostrophe is stored, listed and deleted like any letter.
         db.execute(I3, QStringLiteral("O'Brien"));
-        db.execute(D3, QStringLiteral("O'neil"));
-        db.execute(D3, QStringLiteral("Smith"));
-        db.execute(D1, QStringLiteral("John"));
-        db.execute(D2, QStringLiteral("ÉMILE"));
+        deleteListedName(db, D3, QStringLiteral("O'neil"));
+        deleteListedName(db, D3, QStringLiteral("Smith"));
+        deleteListedName(db, D1, QStringLiteral("John"));
+        deleteListedName(db, D2, QStringLiteral("ÉMILE"));
         db.execute(D4);
         db.execute(D4); // on an empty table: no error
         db.close();
@@ -180,6 +180,9 @@ private Q_SLOTS:
         QTest::newRow("digits") << QStringLiteral("1st x") << QStringLiteral("1st X");
         QTest::newRow("accents") << QStringLiteral("ÉLODIE ñuñez") << QStringLiteral("Élodie Ñuñez");
         QTest::newRow("cyrillic") << QStringLiteral("иван") << QStringLiteral("Иван");
+        QTest::newRow("dotted capital I") << QStringLiteral("ŞİMŞEK") << QStringLiteral("Şimşek");
+        QTest::newRow("dotless i") << QStringLiteral("ılgaz İLKAY") << QStringLiteral("Ilgaz İlkay");
+        QTest::newRow("sharp s stays") << QStringLiteral("ßandra STRAUß") << QStringLiteral("ßandra Strauß");
         QTest::newRow("astral") << QString::fromUcs4(U"\U00010428\U00010400") << QString::fromUcs4(U"\U00010400\U00010428");
     }
     void properCase()
