@@ -74,8 +74,10 @@ private Q_SLOTS:
         QTest::newRow("spaces and tabs kept") << QByteArray("  Ann \n   \nA\tB")
                                               << QStringList{QStringLiteral("  Ann "), QStringLiteral("   "),
                                                              QStringLiteral("A\tB")};
-        QTest::newRow("apostrophes kept") << QByteArray("O'Brien\n'''\n")
-                                          << QStringList{QStringLiteral("O'Brien"), QStringLiteral("'''")};
+        QTest::newRow("apostrophes kept, none alone") << QByteArray("O'Brien\n'''\n'\r\n''")
+                                                      << QStringList{QStringLiteral("O'Brien")};
+        QTest::newRow("NUL dropped") << QByteArray("An\0n\n\0\0\n\0\r\nB\0ob", 15) << annBob;
+        QTest::newRow("8 bits with a NUL") << QByteArray("Ann\0Bob\n", 8) << QStringList{QStringLiteral("AnnBob")};
         QTest::newRow("duplicates kept") << QByteArray("Ann\nAnn\n") << QStringList{QStringLiteral("Ann"), QStringLiteral("Ann")};
         QTest::newRow("empty file") << QByteArray() << QStringList();
         const QStringList accented{QStringLiteral("Zoë"), QStringLiteral("Émile")};
@@ -89,6 +91,16 @@ private Q_SLOTS:
         }
         QTest::newRow("UTF-16 LE") << le << accented;
         QTest::newRow("UTF-16 BE") << be << accented;
+        QTest::newRow("UTF-16 LE, no mark") << le.mid(2) << accented;
+        QTest::newRow("UTF-16 BE, no mark") << be.mid(2) << accented;
+        QByteArray chinese;
+        for (QChar c : QStringLiteral("王伟\r\n李娜\r\n张"))
+            chinese.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+        QTest::newRow("UTF-16 LE, no mark, Chinese")
+            << chinese << QStringList{QStringLiteral("王伟"), QStringLiteral("李娜"), QStringLiteral("张")};
+        QTest::newRow("one bad byte costs one name")
+            << QByteArray("Zo\xC3\xAB\r\nCaf\xE9\r\n\xC3\x89mile\r\n\x8A\x65rif")
+            << QStringList{QStringLiteral("Zoë"), QStringLiteral("Café"), QStringLiteral("Émile"), QStringLiteral("Šerif")};
         QTest::newRow("Windows-1252") << QByteArray("Zo\xEB\n\xC9mile\n\x8A\x65rif")
                                       << QStringList{QStringLiteral("Zoë"), QStringLiteral("Émile"), QStringLiteral("Šerif")};
     }
