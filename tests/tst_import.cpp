@@ -1,5 +1,6 @@
 // Importing name files, and adding, deleting and clearing names.
 
+#include "database.h"
 #include "fixture.h"
 #include "form1.h"
 #include "importer.h"
@@ -14,6 +15,9 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTreeView>
+
+#include <sqlite3.h>
+#include <unistd.h>
 
 using namespace quillfen;
 
@@ -48,6 +52,51 @@ void select(QWidget *window, const char *list, int row)
     auto *view = control<QTreeView>(window, list);
     view->selectionModel()->select(view->model()->index(row, 0),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+// Settings applied to every SQLite connection this process opens while it
+// lives: a page limit (a full database), no writes (a read-only one as root,
+// who may write any file), and a count of commits.
+struct EveryConnection {
+    EveryConnection() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&apply)); }
+    ~EveryConnection()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&apply));
+        maxPages = 0;
+        queryOnly = false;
+    }
+
+    static int apply(sqlite3 *db, const char **, const void *)
+    {
+        if (maxPages > 0)
+            sqlite3_exec(db, QByteArray("PRAGMA max_page_count=" + QByteArray::number(maxPages)).constData(), nullptr,
+                         nullptr, nullptr);
+        if (queryOnly)
+            sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+        sqlite3_commit_hook(db, [](void *) { return ++commits, 0; }, nullptr);
+        return SQLITE_OK;
+    }
+
+    static inline int maxPages = 0;
+    static inline bool queryOnly = false;
+    static inline int commits = 0;
+};
+
+QStringList numberedNames(int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QStringLiteral("Name%1").arg(i, 6, 10, QLatin1Char('0'));
+    return names;
+}
+
+int pageCount(const QString &databaseFile)
+{
+    DbConnection db;
+    db.open(databaseFile);
+    DbRecordSet records;
+    records.open("pragma page_count", db);
+    return records.field("page_count").toInt();
 }
 
 } // namespace
@@ -218,6 +267,98 @@ private Q_SLOTS:
         QVERIFY(boxes.at(2).contains(QStringLiteral("in Pelmora2021/08/31.Form1.PushButton6_Click at line 140\r")));
         QVERIFY(!QFile::exists(f.databaseFile()));
         QCOMPARE(form->lastNames().count(), 1);
+    }
+
+    // A database that fails under the import: one box for the file, whose
+    // reading then ends, and what had been read before stays stored.
+    void brokenDatabase_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("locked") << QStringLiteral("locked") << QStringLiteral("database is locked");
+        QTest::newRow("read-only") << QStringLiteral("read-only") << QStringLiteral("attempt to write a readonly database");
+        QTest::newRow("corrupt") << QStringLiteral("corrupt") << QStringLiteral("file is not a database");
+        QTest::newRow("full") << QStringLiteral("full") << QStringLiteral("database or disk is full");
+    }
+    void brokenDatabase()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, message);
+        Fixture f;
+        fill(f);
+        auto form = f.loadMainWindow();
+        control<QRadioButton>(form.get(), "Option8")->click();
+        const QStringList names = numberedNames(state == QStringLiteral("full") ? 50000 : 3);
+        f.dialogs.answers << writeFile(f, QStringLiteral("names.txt"), names.join(QLatin1Char('\n')).toUtf8());
+
+        EveryConnection every;
+        sqlite3 *holder = nullptr;
+        QByteArray before;
+        if (state == QStringLiteral("locked")) {
+            QCOMPARE(sqlite3_open(QFile::encodeName(f.databaseFile()).constData(), &holder), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        } else if (state == QStringLiteral("read-only")) {
+            QVERIFY(QFile::setPermissions(f.databaseFile(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+            EveryConnection::queryOnly = geteuid() == 0;
+        } else if (state == QStringLiteral("corrupt")) {
+            QFile file(f.databaseFile());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.write(QByteArray(100, 'x'));
+            file.close();
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            before = file.readAll();
+        } else {
+            // Room for about 30,000 names: more than one batch of 20,000.
+            EveryConnection::maxPages = pageCount(f.databaseFile()) + 100;
+        }
+
+        control<QPushButton>(form.get(), "PushButton6")->click();
+        const QStringList boxes = f.dialogs.messages();
+        QVERIFY2(!boxes.isEmpty(), qPrintable(state));
+        QVERIFY2(boxes.first().startsWith(message), qPrintable(boxes.first()));
+        QVERIFY(boxes.first().contains(QStringLiteral("in Pelmora2021/08/31.Main.FileToListview at line 134\r")));
+        // The file ended at the failure: no second box from the import.
+        QCOMPARE(boxes.filter(QStringLiteral("FileToListview")).size(), 1);
+        QVERIFY(!form->isBusy());
+
+        if (holder) {
+            sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(holder);
+        }
+        EveryConnection::queryOnly = false;
+        EveryConnection::maxPages = 0;
+        if (state == QStringLiteral("corrupt")) {
+            QFile file(f.databaseFile());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before); // never written
+            QCOMPARE(boxes.size(), 2); // and the refill could not read it
+            return;
+        }
+        QCOMPARE(boxes.size(), 1);
+        const QStringList kept = f.rows(QStringLiteral("user_firstname"));
+        if (state == QStringLiteral("full")) {
+            // Every name read before the disk filled, the open batch included.
+            QVERIFY2(kept.size() > 20000 && kept.size() < names.size(), qPrintable(QString::number(kept.size())));
+            QCOMPARE(kept, names.mid(0, kept.size()));
+            QCOMPARE(form->firstNames().count(), kept.size());
+        } else {
+            QCOMPARE(kept, QStringList());
+        }
+    }
+
+    // Imports commit every 20,000 names, and once at the end.
+    void commitsInBatches()
+    {
+        Fixture f;
+        fill(f);
+        const QStringList names = numberedNames(45000);
+        const QString path = writeFile(f, QStringLiteral("names.txt"), names.join(QLatin1String("\r\n")).toUtf8());
+        EveryConnection every;
+        EveryConnection::commits = 0;
+        FileToListview(f.services, nullptr, path, ImportKind::LastNames, NameSource::User);
+        QCOMPARE(EveryConnection::commits, 3);
+        QCOMPARE(f.dialogs.messages(), QStringList());
+        QCOMPARE(f.rows(QStringLiteral("user_lastname")), (QStringList{QStringLiteral("Ulm"), QStringLiteral("Ury")} + names));
     }
 
     void addNames()
