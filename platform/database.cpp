@@ -67,30 +67,33 @@ constexpr bool asciiLetterOrDigit(unsigned char c)
 
 int compareNoCase(const char *a, int aBytes, const char *b, int bBytes)
 {
-    // Most names are plain ASCII letters, where the collation is the order of
-    // the lower-case letters with digits first: decide those here. Anything
-    // else (punctuation, spaces, accents, other scripts) goes to the library
-    // whole.
+    // Decide here what needs no library: past a common beginning (the same
+    // bytes, or ASCII letters that differ only in case) that ends in an ASCII
+    // character, the first ASCII letter or digit that differs orders the two
+    // (digits before letters, letters alphabetically), and a letter or digit
+    // more makes a text come later. No collation element of the root order
+    // reaches across an ASCII character there. Anything else (accents,
+    // punctuation, other scripts, where they differ) goes to the library whole.
     const auto *x = reinterpret_cast<const unsigned char *>(a);
     const auto *y = reinterpret_cast<const unsigned char *>(b);
     const int common = std::min(aBytes, bBytes);
     int i = 0;
     for (; i < common; ++i) {
-        if (!asciiLetterOrDigit(x[i]) || !asciiLetterOrDigit(y[i]))
+        const unsigned char cx = x[i];
+        const unsigned char cy = y[i];
+        if (cx == cy)
+            continue;
+        if (!asciiLetterOrDigit(cx) || !asciiLetterOrDigit(cy) || (i > 0 && x[i - 1] >= 0x80))
             break;
-        const unsigned char cx = x[i] | 0x20;
-        const unsigned char cy = y[i] | 0x20;
-        if (cx != cy)
-            return cx < cy ? -1 : 1;
+        if ((cx | 0x20) != (cy | 0x20))
+            return (cx | 0x20) < (cy | 0x20) ? -1 : 1;
     }
     if (i == common) {
         if (aBytes == bBytes)
             return 0;
-        // One is the other plus a letter or digit: the shorter comes first.
-        if (aBytes > bBytes && asciiLetterOrDigit(x[i]))
-            return 1;
-        if (bBytes > aBytes && asciiLetterOrDigit(y[i]))
-            return -1;
+        const unsigned char next = aBytes > bBytes ? x[i] : y[i];
+        if (asciiLetterOrDigit(next) && (i == 0 || x[i - 1] < 0x80))
+            return aBytes > bBytes ? 1 : -1;
     }
     const Collator &root = rootCollator();
     UErrorCode status = U_ZERO_ERROR;

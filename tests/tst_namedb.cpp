@@ -212,6 +212,9 @@ private Q_SLOTS:
         QTest::newRow("z after e-acute") << QStringLiteral("Émile") << QStringLiteral("zoe") << -1;
         QTest::newRow("sharp s after ss") << QStringLiteral("STRASSE") << QStringLiteral("straße") << -1;
         QTest::newRow("sharp s before st") << QStringLiteral("Straße") << QStringLiteral("strast") << -1;
+        QTest::newRow("after the same accent") << QStringLiteral("Müller10") << QStringLiteral("MÜLLER9") << -1;
+        QTest::newRow("after the same hyphen") << QStringLiteral("Anne-Marie") << QStringLiteral("anne-mary") << -1;
+        QTest::newRow("after an apostrophe") << QStringLiteral("O'Brien") << QStringLiteral("o'neil") << -1;
         QTest::newRow("dotless i is a letter") << QStringLiteral("ilgaz") << QStringLiteral("ılgaz") << -1;
     }
     void collation()
