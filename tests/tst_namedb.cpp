@@ -238,8 +238,10 @@ private Q_SLOTS:
                  {QStringLiteral("Zoë"), QStringLiteral("ßandra"), QStringLiteral("Ärne"), QStringLiteral("Élodie"),
                   QStringLiteral("zoe"), QStringLiteral("Sandra"), QStringLiteral("Arne"), QStringLiteral("Elodie"),
                   QStringLiteral("Ssandra"), QStringLiteral("Øyvind"), QStringLiteral("Oz"), QStringLiteral("Zachary")});
-        f.insert(QStringLiteral("system_mfirstname"), {QStringLiteral("Zoë"), QStringLiteral("ZOE"), QStringLiteral("Émile")});
-        f.insert(QStringLiteral("system_ffirstname"), {QStringLiteral("zoe"), QStringLiteral("EMILE"), QStringLiteral("zoë")});
+        f.insert(QStringLiteral("system_mfirstname"),
+                 {QStringLiteral("Zoë"), QStringLiteral("ZOE"), QStringLiteral("Émile"), QStringLiteral("ılgaz")});
+        f.insert(QStringLiteral("system_ffirstname"),
+                 {QStringLiteral("zoe"), QStringLiteral("EMILE"), QStringLiteral("zoë"), QStringLiteral("ILGAZ")});
         Lists lists;
         refill(f, NameSource::User, Gender::Both, lists);
         QCOMPARE(lists.first.texts(),
@@ -247,7 +249,11 @@ private Q_SLOTS:
                               QStringLiteral("Øyvind"), QStringLiteral("Oz"), QStringLiteral("Sandra"), QStringLiteral("Ssandra"),
                               QStringLiteral("ßandra"), QStringLiteral("Zachary"), QStringLiteral("Zoe"), QStringLiteral("Zoë")}));
         refill(f, NameSource::BuiltIn, Gender::Both, lists);
-        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Emile"), QStringLiteral("Émile"), QStringLiteral("Zoe"),
+        // ılgaz and ILGAZ are two names to the collation but one to the eye.
+        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Emile"), QStringLiteral("Émile"), QStringLiteral("Ilgaz"),
+                                                  QStringLiteral("Zoe"), QStringLiteral("Zoë")}));
+        refill(f, NameSource::BuiltIn, Gender::Male, lists);
+        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Émile"), QStringLiteral("Ilgaz"), QStringLiteral("Zoe"),
                                                   QStringLiteral("Zoë")}));
     }
 };
