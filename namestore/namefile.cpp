@@ -38,9 +38,17 @@ QByteArray readChunk(QIODevice &device)
 // One name's bytes: UTF-8 when they are valid UTF-8, Windows-1252 otherwise.
 void decodeName(const QByteArray &bytes, QString &out)
 {
+    // Most names are ASCII, the same in both.
+    out.resize(bytes.size());
+    char16_t *dst = reinterpret_cast<char16_t *>(out.data());
+    qsizetype i = 0;
+    for (; i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80; ++i)
+        dst[i] = char16_t(bytes[i]);
+    if (i == bytes.size())
+        return;
     if (QByteArrayView(bytes).isValidUtf8()) {
-        out.resize(bytes.size());
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        out.resize(utf8.requiredSpace(bytes.size()));
         const QChar *end = utf8.appendToBuffer(out.data(), bytes);
         out.truncate(end - out.constData());
     } else {
