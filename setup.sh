@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-private-dev qt6-qpa-plugins
-    libsqlite3-dev libxlsxwriter-dev
+    libsqlite3-dev libxlsxwriter-dev libicu-dev
     fonts-liberation xvfb xauth
     desktop-file-utils appstream xdg-utils
 )
