@@ -33,7 +33,8 @@ protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
         const qint64 at = pos();
-        if (at >= m_bytes.size())
+        // QIODevice may ask for nothing, with no buffer to copy into.
+        if (at >= m_bytes.size() || maxSize <= 0)
             return 0;
         qint64 n = std::min(maxSize, m_bytes.size() - at);
         if (!m_blocks.empty())
