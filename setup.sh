@@ -2,6 +2,8 @@
 # Installs what is missing (Debian 12), builds, then runs Quillfen or its tests.
 #   ./setup.sh run    build and start the program
 #   ./setup.sh test   build and run the whole test suite
+#   ./setup.sh ci-deps  install what .ci/run needs besides (clang, its
+#                     sanitizer and libFuzzer runtimes, llvm-symbolizer); no build
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,6 +14,9 @@ packages=(
     fonts-liberation xvfb xauth
     desktop-file-utils appstream xdg-utils
 )
+# Only CI's stricter stages use these.
+ci_packages=(clang-14 libclang-rt-14-dev llvm-14)
+[ "${1:-run}" != ci-deps ] || packages+=("${ci_packages[@]}")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -22,6 +27,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+[ "${1:-run}" != ci-deps ] || exit 0
 
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
@@ -34,7 +40,7 @@ test)
     exec ctest --test-dir build --output-on-failure -j2
     ;;
 *)
-    echo "usage: $0 [run|test]" >&2
+    echo "usage: $0 [run|test|ci-deps]" >&2
     exit 2
     ;;
 esac

@@ -176,8 +176,9 @@ void Form2::saveWorkbook(int firstLine)
         const int row = int(i + 1);
         if (twoCells) {
             const auto [first, second] = twoCellPieces(rows.at(i));
-            if (!op.step(138, [&] { sheet->setCell(row, 1, first.toString()); })
-                || !op.step(140, [&] { sheet->setCell(row, 2, second.toString()); }))
+            // Structured bindings are captured by copy: clang 14 cannot capture them by reference.
+            if (!op.step(138, [&, first = first] { sheet->setCell(row, 1, first.toString()); })
+                || !op.step(140, [&, second = second] { sheet->setCell(row, 2, second.toString()); }))
                 return;
         } else if (!op.step(156, [&] { sheet->setCell(row, 1, rows.at(i).toString()); })) {
             return;
