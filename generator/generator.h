@@ -26,7 +26,9 @@ struct Amount {
 };
 
 // Numeric in the user's locale (sign, separators, exponent, spaces around),
-// and below 1000001.
+// or else in the C locale when the text holds no group separator of the
+// user's locale; and below 1000001. An exponent too small for a double gives
+// zero, one too large a value that is too large.
 Amount checkAmount(const QString &text, const QLocale &locale = QLocale());
 
 // The amount rounded half to even; an amount outside the signed 32-bit range

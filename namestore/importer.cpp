@@ -24,8 +24,9 @@ QString CleanPath(const QString &path)
         ++first;
     QString rest = path.mid(first);
     rest.replace(pair, QStringLiteral("/"));
-    // The root stays a single separator; a leading pair stays a pair.
-    return (first == 1 ? QStringLiteral("/") : pair) + rest;
+    // There are no network paths to keep here: a leading run of separators
+    // is the root.
+    return QLatin1Char('/') + rest;
 }
 
 namespace {
@@ -73,10 +74,7 @@ void FileToListview(Services &services, QWidget *owner, const QString &path, Imp
     op.step(104, [&] { connection.setMode(3); });
     // A database that cannot be opened would fail every name again: one box
     // for the file, then the import of that file ends.
-    if (!op.step(106, [&] {
-            connection.open(services.databaseFile);
-            connection.begin();
-        }))
+    if (!op.step(106, [&] { connection.open(services.databaseFile); }))
         return;
 
     QFile file(path);
@@ -87,7 +85,23 @@ void FileToListview(Services &services, QWidget *owner, const QString &path, Imp
 
     if (opened) {
         const char *insert = insertStatement(source, kind);
-        int pending = 0;
+        // The names since the last commit. A full disk (or an I/O error) makes
+        // the engine roll back the whole open batch, not only the failed
+        // insert: the names read before it are then stored again.
+        QStringList batch;
+        const auto keepBatch = [&] {
+            if (connection.inTransaction() || batch.isEmpty())
+                return;
+            try {
+                connection.begin();
+                for (const QString &kept : std::as_const(batch))
+                    connection.execute(insert, kept);
+                connection.commit();
+            } catch (const DatabaseFailure &) {
+                // The failure of the insert is the one reported.
+            }
+            batch.clear();
+        };
         NameFileReader reader(file);
         op.step(110, [&] {
             reader.read([&](QStringView name, PieceEnd end) {
@@ -96,14 +110,18 @@ void FileToListview(Services &services, QWidget *owner, const QString &path, Imp
                 bool more = true;
                 op.step(insertLine(source, kind, end), [&] {
                     try {
-                        connection.execute(insert, cutName(name.toString()));
-                        if (++pending == kBatch) {
-                            pending = 0;
-                            connection.commit();
+                        if (!connection.inTransaction())
                             connection.begin();
+                        const QString value = cutName(name.toString());
+                        connection.execute(insert, value);
+                        batch.append(value);
+                        if (batch.size() == kBatch) {
+                            connection.commit();
+                            batch.clear();
                         }
                     } catch (const DatabaseFailure &failure) {
                         more = !failure.repeats();
+                        keepBatch();
                         throw;
                     }
                 });

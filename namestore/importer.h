@@ -11,7 +11,7 @@ namespace quillfen {
 struct Services;
 
 // Collapses doubled "/" separators, scanning left to right without overlap;
-// a leading pair (or a longer leading run) stays as exactly two.
+// a leading run of separators becomes one.
 QString CleanPath(const QString &path);
 
 // Imports one name file into the first-name or last-name table of the source.

@@ -9,6 +9,9 @@
 #include <QTest>
 
 #include <sqlite3.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace quillfen {
 
@@ -114,6 +117,19 @@ std::unique_ptr<Form1> Fixture::loadMainWindow()
     auto form = std::make_unique<Form1>(services);
     form->Form_Load();
     return form;
+}
+
+bool asUnprivileged(const std::function<bool()> &check)
+{
+    if (geteuid() != 0)
+        return check();
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool dropped = setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+        _exit(dropped && check() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace quillfen

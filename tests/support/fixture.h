@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace quillfen {
@@ -57,5 +58,10 @@ private:
 
 // Runs SQL on a database file with the program's collation registered.
 void execSql(const QString &databaseFile, const QString &sql);
+
+// Runs check as the user "nobody" in a child process when the test runs as
+// root (who may write to read-only files and folders), directly otherwise.
+// True when check returned true.
+bool asUnprivileged(const std::function<bool()> &check);
 
 } // namespace quillfen
