@@ -5,6 +5,7 @@
 #include "database.h"
 #include "dialogs.h"
 #include "errorbox.h"
+#include "filesystem.h"
 #include "importer.h"
 #include "namelistmodel.h"
 #include "services.h"

@@ -1,6 +1,6 @@
 #include "generator.h"
 
-#include "namelistmodel.h"
+#include "namerows.h"
 #include "propercase.h"
 #include "randomsource.h"
 
@@ -10,13 +10,6 @@
 #include <vector>
 
 namespace quillfen {
-
-const QString kHelpText = QStringLiteral("You have two options for generating: ") + QStringLiteral("\r\r")
-                        + QStringLiteral("1. You can generate from Marnek's List which contains my collection of "
-                                         "first and last names.")
-                        + QStringLiteral("\r\r")
-                        + QStringLiteral("2. You can generate using your User List. In this case, names can be "
-                                         "loaded from a text file or added one at a time.");
 
 qint32 RandomIndex(RandomSource &random, qint32 n)
 {

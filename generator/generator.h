@@ -41,6 +41,4 @@ qint32 nameCount(double amount);
 void generateNames(RandomSource &random, const NameRows &firstPanel, const NameRows &lastPanel, qint32 n,
                    NamePart part, NameRows &out, const std::function<void(int percent)> &progress);
 
-extern const QString kHelpText;
-
 } // namespace quillfen

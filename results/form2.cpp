@@ -3,7 +3,7 @@
 #include "dialogs.h"
 #include "errorbox.h"
 #include "filesystem.h"
-#include "importer.h"
+#include "filesystem.h"
 #include "namelistmodel.h"
 #include "saving.h"
 #include "services.h"

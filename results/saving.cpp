@@ -1,7 +1,7 @@
 #include "saving.h"
 
 #include "failure.h"
-#include "namelistmodel.h"
+#include "namerows.h"
 
 #include <QDir>
 #include <QSaveFile>

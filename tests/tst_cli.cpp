@@ -1,7 +1,7 @@
 // The command line, run as the real program in a temporary program folder,
 // with no display in its environment.
 
-#include "fixture.h"
+#include "namedatabase.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -27,7 +27,7 @@ struct Run {
 
 // A program folder: the program itself (hard-linked, so that it finds the
 // folder's names.db beside itself) and a name database.
-class ProgramFolder : public Fixture
+class ProgramFolder : public DatabaseFolder
 {
 public:
     ProgramFolder()
@@ -88,7 +88,7 @@ QByteArray readFile(const QString &path)
 
 // Small lists: two built-in first names a gender, two last names stored twice
 // in differing case, and a user list.
-void smallLists(Fixture &f)
+void smallLists(DatabaseFolder &f)
 {
     f.makeDatabase();
     f.insert(QStringLiteral("system_mfirstname"), {QStringLiteral("bob"), QStringLiteral("Al")});

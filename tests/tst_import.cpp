@@ -4,6 +4,7 @@
 #include "database.h"
 #include "fixture.h"
 #include "form1.h"
+#include "filesystem.h"
 #include "importer.h"
 #include "namefile.h"
 #include "namelistmodel.h"

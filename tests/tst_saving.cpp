@@ -1,10 +1,10 @@
 // "Save Results": the text file, the workbooks, and the folder chooser.
 
 #include "controls.h"
+#include "filesystem.h"
 #include "fixture.h"
 #include "form1.h"
 #include "form2.h"
-#include "importer.h"
 #include "namelistmodel.h"
 #include "shell.h"
 #include "spreadsheet.h"
