@@ -1,5 +1,8 @@
 #include "windowkit.h"
 
+#include "lookandfeel.h"
+
+#include <QApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -13,6 +16,39 @@
 #include <algorithm>
 
 namespace quillfen {
+
+namespace {
+
+// Selected rows stay readable whatever the desktop's selection colours:
+// some dark schemes put white on a light blue.
+void readableSelection(QAbstractItemView *view)
+{
+    QPalette palette = QApplication::palette(view);
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor highlight = palette.color(group, QPalette::Highlight);
+        palette.setColor(group, QPalette::HighlightedText,
+                         readableTextOn(highlight, palette.color(group, QPalette::HighlightedText)));
+    }
+    view->setPalette(palette);
+}
+
+// What every list adds to Qt's view: the selection colours stay readable.
+class ListKeys : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *view = static_cast<QAbstractItemView *>(watched);
+        if (event->type() == QEvent::ApplicationPaletteChange)
+            readableSelection(view);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 QRect twipsRect(int left, int top, int width, int height)
 {
@@ -106,6 +142,8 @@ QTreeView *makeListView(QWidget *parent, const char *name, QAbstractItemModel *m
     view->header()->setSectionsMovable(false);
     view->setModel(model);
     view->setGeometry(geometry);
+    readableSelection(view);
+    view->installEventFilter(new ListKeys(view));
     return view;
 }
 

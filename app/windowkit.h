@@ -6,6 +6,7 @@
 #include <QString>
 
 class QAbstractItemModel;
+class QAbstractItemView;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
@@ -34,7 +35,8 @@ QRadioButton *makeOption(QWidget *parent, const char *name, const QString &capti
 // Tab enters the group on its selected option and then leaves it; with none
 // selected, each option takes Tab. Arrow keys move within a group as in Qt.
 void tabToSelectedOption(const QList<QRadioButton *> &group);
-// A one-column report list over a model: no item widgets, uniform rows.
+// A one-column report list over a model: no item widgets, uniform rows,
+// readable selection colours.
 QTreeView *makeListView(QWidget *parent, const char *name, QAbstractItemModel *model, QRect geometry);
 
 QIcon applicationIcon();
