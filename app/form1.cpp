@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QToolTip>
 #include <QTreeView>
 
@@ -128,6 +129,9 @@ void Form1::connectHandlers()
         });
     }
     connect(Text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
+    // Enter in the amount box starts a run, as "Start Generating" does.
+    connect(Text1, &QLineEdit::returnPressed, this, &Form1::PushButton1_Click);
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, &Form1::PushButton8_Click);
     Text1->installEventFilter(this);
 
     connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);

@@ -3,8 +3,10 @@
 #include "lookandfeel.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPainterPath>
@@ -32,7 +34,8 @@ void readableSelection(QAbstractItemView *view)
     view->setPalette(palette);
 }
 
-// What every list adds to Qt's view: the selection colours stay readable.
+// What every list adds to Qt's view: Ctrl+C copies every selected row, not
+// only the current one, and the selection colours stay readable.
 class ListKeys : public QObject
 {
 public:
@@ -42,6 +45,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *view = static_cast<QAbstractItemView *>(watched);
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(selectedRowsText(view));
+            return true;
+        }
         if (event->type() == QEvent::ApplicationPaletteChange)
             readableSelection(view);
         return QObject::eventFilter(watched, event);
@@ -49,6 +56,24 @@ protected:
 };
 
 } // namespace
+
+QString selectedRowsText(const QAbstractItemView *view)
+{
+    const QAbstractItemModel *model = view->model();
+    if (!model || !view->selectionModel())
+        return {};
+    // Ranges, not indexes: selecting all of a million rows is one range.
+    QList<QItemSelectionRange> ranges = view->selectionModel()->selection();
+    std::sort(ranges.begin(), ranges.end(), [](const auto &a, const auto &b) { return a.top() < b.top(); });
+    QStringList lines;
+    int next = 0;
+    for (const QItemSelectionRange &range : ranges) {
+        for (int row = std::max(range.top(), next); row <= range.bottom(); ++row)
+            lines << model->data(model->index(row, 0), Qt::DisplayRole).toString();
+        next = std::max(next, range.bottom() + 1);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
 
 QRect twipsRect(int left, int top, int width, int height)
 {

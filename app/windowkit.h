@@ -35,9 +35,12 @@ QRadioButton *makeOption(QWidget *parent, const char *name, const QString &capti
 // Tab enters the group on its selected option and then leaves it; with none
 // selected, each option takes Tab. Arrow keys move within a group as in Qt.
 void tabToSelectedOption(const QList<QRadioButton *> &group);
-// A one-column report list over a model: no item widgets, uniform rows,
-// readable selection colours.
+// A one-column report list over a model: no item widgets, uniform rows;
+// Ctrl+C copies its selected rows.
 QTreeView *makeListView(QWidget *parent, const char *name, QAbstractItemModel *model, QRect geometry);
+
+// The selected rows of a list in order, one a line.
+QString selectedRowsText(const QAbstractItemView *view);
 
 QIcon applicationIcon();
 

@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QShortcut>
 #include <QTreeView>
 
 namespace quillfen {
@@ -69,6 +71,9 @@ void Form2::buildControls()
     connect(PushButton2, &QPushButton::clicked, this, &Form2::PushButton2_Click);
     connect(PushButton1, &QPushButton::clicked, this, &Form2::PushButton1_Click);
     connect(Text2, &QLineEdit::textChanged, this, &Form2::Text2_Change);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &Form2::PushButton8_Click);
+    // Ctrl+A and Shift or Ctrl with the mouse select many rows for Ctrl+C.
+    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
     using State = WindowPointer::State;
     auto *arrow = new HoverRule(m_pointer, State::Default, this);

@@ -68,8 +68,9 @@ QPushButton:pressed {
     background-color: #c9d8e8;
 }
 
+/* A focus frame that stands out from the hover border. */
 QPushButton:focus {
-    border: 1px solid #2f5d8a;
+    border: 2px solid #1f4a75;
 }
 
 QLineEdit {

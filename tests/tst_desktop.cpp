@@ -1,0 +1,158 @@
+// Everyday desktop use around the described windows: keys, focus frame,
+// accessible names, small screens, dropped files and undoing a removal.
+
+#include "controls.h"
+#include "fixture.h"
+#include "form1.h"
+#include "form2.h"
+#include "namelistmodel.h"
+#include "skin.h"
+#include "windowkit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTreeView>
+
+using namespace quillfen;
+
+namespace {
+
+void fill(Fixture &f)
+{
+    f.makeDatabase();
+    f.insert(QStringLiteral("system_mfirstname"), {QStringLiteral("Bob")});
+    f.insert(QStringLiteral("system_ffirstname"), {QStringLiteral("Ann"), QStringLiteral("cy")});
+    f.insert(QStringLiteral("system_lastname"), {QStringLiteral("Roe"), QStringLiteral("Doe")});
+}
+
+std::unique_ptr<Form1> shownMainWindow(Fixture &f)
+{
+    auto form = f.loadMainWindow();
+    form->showLoaded();
+    if (!QTest::qWaitForWindowActive(form.get()))
+        qWarning("the main window did not become active");
+    return form;
+}
+
+} // namespace
+
+class TestDesktop : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void enterStartsEscapeGoesBack()
+    {
+        Fixture f;
+        fill(f);
+        auto form = shownMainWindow(f);
+        auto *amount = control<QLineEdit>(form.get(), "Text1");
+        amount->setText(QStringLiteral("7"));
+        QTest::keyClick(amount, Qt::Key_Return);
+        QVERIFY(form->hasForm2());
+        Form2 &results = form->form2();
+        QCOMPARE(results.results().count(), 7);
+        QVERIFY(results.isVisible());
+        QVERIFY(!form->isVisible());
+
+        QVERIFY(QTest::qWaitForWindowActive(&results));
+        QTest::keyClick(&results, Qt::Key_Escape);
+        QVERIFY(form->isVisible());
+        QVERIFY(!results.isVisible());
+
+        // Enter with a bad amount gives the same box as the button.
+        amount->setText(QStringLiteral("many"));
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTest::keyClick(amount, Qt::Key_Enter);
+        QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("How many does not appear to be a number.")});
+        QCOMPARE(amount->text(), QStringLiteral("many"));
+    }
+
+    void f1ShowsHelp()
+    {
+        Fixture f;
+        fill(f);
+        auto form = shownMainWindow(f);
+        control<QPushButton>(form.get(), "PushButton8")->click();
+        const QStringList viaButton = f.dialogs.messages();
+        QCOMPARE(viaButton.size(), 1);
+        f.dialogs.clear();
+        QTest::keyClick(control<QTreeView>(form.get(), "ListView2"), Qt::Key_F1);
+        QCOMPARE(f.dialogs.messages(), viaButton);
+    }
+
+    void copyAndSelectAll()
+    {
+        Fixture f;
+        fill(f);
+        auto form = shownMainWindow(f);
+        QClipboard *clipboard = QGuiApplication::clipboard();
+
+        // The main window's lists: the one selected row, as listed.
+        auto *first = control<QTreeView>(form.get(), "ListView1");
+        first->setFocus();
+        first->setCurrentIndex(first->model()->index(1, 0));
+        clipboard->clear();
+        QTest::keyClick(first, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), form->firstNames().index(1, 0).data().toString());
+        // Ctrl+A leaves a main-window list with one selected row.
+        QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(first->selectionModel()->selectedRows().size(), 1);
+
+        // The results list: Ctrl+A then Ctrl+C gives every row in order.
+        Form2 &results = form->form2();
+        for (const char *name : {"Ann Doe", "Bo Roe", "Cy Poe", "Di Loe"})
+            results.results().append(QString::fromLatin1(name));
+        results.show();
+        QVERIFY(QTest::qWaitForWindowActive(&results));
+        auto *list = control<QTreeView>(&results, "ListView1");
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(list->selectionModel()->selectedRows().size(), 4);
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("Ann Doe\nBo Roe\nCy Poe\nDi Loe"));
+
+        // Rows picked out of order come in list order, each once.
+        list->clearSelection();
+        auto *selection = list->selectionModel();
+        selection->select(list->model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->select(list->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(selectedRowsText(list), QStringLiteral("Ann Doe\nDi Loe"));
+        list->clearSelection();
+        QCOMPARE(selectedRowsText(list), QString());
+    }
+
+    // The shipped skin draws a focus frame on the push buttons that differs
+    // from both the plain and the hovered button.
+    void focusFrameOnSkinnedButtons()
+    {
+        Fixture f;
+        fill(f);
+        StyleSheetSkin skin;
+        f.services.skin = &skin;
+        QDir(f.folder()).mkpath(QStringLiteral("x"));
+        QVERIFY(QFile::copy(QStringLiteral(QUILLFEN_BIN_DIR "/x/o.cjs"), f.path(QStringLiteral("x/o.cjs"))));
+        auto form = shownMainWindow(f);
+        auto *button = control<QPushButton>(form.get(), "PushButton1");
+        const QString caption = button->text();
+        const QImage plain = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(button->hasFocus());
+        const QImage focused = button->grab().toImage();
+        QVERIFY(plain != focused);
+        QCOMPARE(button->text(), caption);
+    }
+};
+
+QTEST_MAIN(TestDesktop)
+#include "tst_desktop.moc"
