@@ -166,6 +166,16 @@ void Form2::saveWorkbook(int firstLine)
 {
     Operation op(m_services, this, tag("PushButton2_Click"));
     const bool twoCells = firstLine == 128;
+    // The workbook goes where the text file would, so the user finds it.
+    bool isFolder = false;
+    op.step(firstLine, [&] { isFolder = IsFolder(Text2->text()); });
+    if (!isFolder) {
+        op.step(firstLine, [&] {
+            m_services.dialogs->messageBox(this, QStringLiteral("Folder does not exist. Please select another folder."),
+                                           MessageIcon::None, m_services.applicationTitle);
+        });
+        return;
+    }
     // When the workbook cannot be made, filled or shown, one box says so and
     // the save ends: a box for every cell would help no one.
     Spreadsheet *sheet = m_services.spreadsheet;
@@ -174,7 +184,11 @@ void Form2::saveWorkbook(int firstLine)
                 throw Failure(QStringLiteral("No spreadsheet program is available."));
         }))
         return;
-    if (!op.step(firstLine + 4, [&] { sheet->newWorkbook(); }))
+    // A million rows take seconds to write: the hourglass shows meanwhile.
+    const WindowPointer::State pointerBefore = m_pointer.state();
+    m_pointer.setState(WindowPointer::State::Hourglass);
+    const auto restorePointer = qScopeGuard([&] { m_pointer.setState(pointerBefore); });
+    if (!op.step(firstLine + 4, [&] { sheet->newWorkbook(CleanPath(Text2->text())); }))
         return;
     const NameRows &rows = m_results->rows();
     for (qsizetype i = 0; i < rows.size(); ++i) {
