@@ -11,6 +11,7 @@ packages=(
     libsqlite3-dev libxlsxwriter-dev
     fonts-liberation xvfb xauth
     desktop-file-utils appstream xdg-utils
+    at-spi2-core python3-pyatspi dbus-x11
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -95,6 +95,11 @@ void Form1::buildControls()
     ProgressBar1->setAlignment(Qt::AlignCenter);
     ProgressBar1->setTextVisible(true);
 
+    // Lists are announced by their frames' captions.
+    ListView1->setAccessibleName(Frame6->title());
+    ListView2->setAccessibleName(Frame5->title());
+    ProgressBar1->setAccessibleName(QStringLiteral("Progress"));
+
     ListView1->setToolTip(kListTip);
     ListView2->setToolTip(kListTip);
 

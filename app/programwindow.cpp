@@ -5,13 +5,32 @@
 #include "services.h"
 #include "windowkit.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 
 namespace quillfen {
 
+namespace {
+
+// Qt announces a plain QWidget window as a filler; ours are frames.
+QAccessibleInterface *windowAccessible(const QString &className, QObject *object)
+{
+    auto *window = dynamic_cast<ProgramWindow *>(object);
+    if (window && className == QLatin1String(object->metaObject()->className()))
+        return new QAccessibleWidget(window, QAccessible::Window);
+    return nullptr;
+}
+
+} // namespace
+
 ProgramWindow::ProgramWindow(Services &services, const QString &name, int widthTwips, int heightTwips)
     : m_services(services), m_pointer(this)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(windowAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setObjectName(name);
     makeFixedWindow(this, widthTwips, heightTwips);
 }

@@ -126,6 +126,9 @@ QGroupBox *makeFrame(QWidget *parent, const char *name, const QString &caption, 
 {
     auto *frame = new QGroupBox(caption, parent);
     frame->setObjectName(QLatin1String(name));
+    // Said explicitly: a frame inside another is otherwise announced by the
+    // outer frame's caption.
+    frame->setAccessibleName(caption);
     frame->setGeometry(geometry);
     return frame;
 }

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -54,6 +55,17 @@ void Form2::buildControls()
     tabToSelectedOption({Option4, Option5, Option6});
     Option4->setChecked(true);
     ListView1 = makeListView(this, "ListView1", m_results, twipsRect(120, 1395, 7800, 4935));
+    // Announced by its column's caption, with how many names it holds.
+    ListView1->setAccessibleName(QStringLiteral("Names"));
+    const auto describe = [this] {
+        const qsizetype count = m_results->count();
+        ListView1->setAccessibleDescription(
+            (count == 1 ? QStringLiteral("%1 name") : QStringLiteral("%1 names")).arg(QLocale().toString(count)));
+    };
+    connect(m_results, &QAbstractItemModel::modelReset, this, describe);
+    connect(m_results, &QAbstractItemModel::rowsInserted, this, describe);
+    connect(m_results, &QAbstractItemModel::rowsRemoved, this, describe);
+    describe();
     Frame4 = makeFrame(this, "Frame4", QStringLiteral("Save Results To This Folder"), twipsRect(120, 6360, 7800, 810));
     Text2 = new QLineEdit(Frame4);
     Text2->setObjectName(QStringLiteral("Text2"));

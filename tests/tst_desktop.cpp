@@ -9,6 +9,7 @@
 #include "skin.h"
 #include "windowkit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -130,6 +131,57 @@ private Q_SLOTS:
         QCOMPARE(selectedRowsText(list), QStringLiteral("Ann Doe\nDi Loe"));
         list->clearSelection();
         QCOMPARE(selectedRowsText(list), QString());
+    }
+
+    // What a screen reader is told: lists by their frames' captions, option
+    // groups by their own frames, the progress bar with its value, windows
+    // as frames, and how many names the results hold. (The same through
+    // AT-SPI: tests/accessibility/run.sh.)
+    void accessibleNames()
+    {
+        Fixture f;
+        fill(f);
+        auto form = shownMainWindow(f);
+        auto iface = [](QWidget *w) {
+            QAccessibleInterface *found = QAccessible::queryAccessibleInterface(w);
+            if (!found)
+                qFatal("no accessible interface for %s", qPrintable(w->objectName()));
+            return found;
+        };
+        QCOMPARE(iface(form.get())->role(), QAccessible::Window);
+        QCOMPARE(iface(form.get())->text(QAccessible::Name), QStringLiteral("Quillfen"));
+        QCOMPARE(iface(control<QTreeView>(form.get(), "ListView1"))->text(QAccessible::Name), QStringLiteral("First Names"));
+        QCOMPARE(iface(control<QTreeView>(form.get(), "ListView2"))->text(QAccessible::Name), QStringLiteral("Last Names"));
+        QAccessibleInterface *bar = iface(control<QProgressBar>(form.get(), "ProgressBar1"));
+        QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Progress"));
+        QVERIFY(bar->valueInterface());
+        QCOMPARE(bar->valueInterface()->currentValue().toInt(), 0);
+
+        const struct {
+            const char *option;
+            const char *group;
+        } labels[] = {{"Option1", "Gender Options (Marnek's List Only)"}, {"Option3", "Gender Options (Marnek's List Only)"},
+                      {"Option9", "List Options"},
+                      {"Option8", "List Options"},
+                      {"Option5", "Part Of Name"}};
+        for (const auto &[option, group] : labels) {
+            QStringList labelledBy;
+            for (const auto &[other, relation] : iface(control<QRadioButton>(form.get(), option))->relations(QAccessible::Label))
+                labelledBy << other->text(QAccessible::Name);
+            QCOMPARE(labelledBy, QStringList{QString::fromUtf8(group)});
+        }
+
+        control<QLineEdit>(form.get(), "Text1")->setText(QStringLiteral("1234"));
+        control<QPushButton>(form.get(), "PushButton1")->click();
+        Form2 &results = form->form2();
+        QCOMPARE(iface(&results)->role(), QAccessible::Window);
+        QAccessibleInterface *list = iface(control<QTreeView>(&results, "ListView1"));
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Names"));
+        QCOMPARE(list->text(QAccessible::Description), QStringLiteral("1,234 names"));
+        results.results().clear();
+        QCOMPARE(list->text(QAccessible::Description), QStringLiteral("0 names"));
+        results.results().append(u"Ann Doe");
+        QCOMPARE(list->text(QAccessible::Description), QStringLiteral("1 name"));
     }
 
     // The shipped skin draws a focus frame on the push buttons that differs
