@@ -137,6 +137,7 @@ void Form1::connectHandlers()
     // Enter in the amount box starts a run, as "Start Generating" does.
     connect(Text1, &QLineEdit::returnPressed, this, &Form1::PushButton1_Click);
     connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, &Form1::PushButton8_Click);
+    connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this, &Form1::UndoRemoval);
     Text1->installEventFilter(this);
 
     connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);

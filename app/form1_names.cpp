@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QTreeView>
 
+#include <algorithm>
+
 namespace quillfen {
 
 namespace {
@@ -38,6 +40,24 @@ QString selectedText(QTreeView *view, NameListModel &list)
     if (selected.isEmpty())
         throw Failure(QStringLiteral("No name is selected in the list."));
     return list.text(selected.first().row() + 1);
+}
+
+// The rows a delete is about to remove, as the table stores them.
+QStringList storedRows(DbConnection &connection, const char *select, const char *column,
+                       const QString *value = nullptr)
+{
+    DbRecordSet records;
+    if (value)
+        records.open(select, connection, *value);
+    else
+        records.open(select, connection);
+    QStringList rows;
+    while (!records.eof()) {
+        rows << records.field(column);
+        records.moveNext();
+    }
+    records.close();
+    return rows;
 }
 
 const QString kOpenTitle = QStringLiteral("Load List(s) - Hold Ctrl to select multiple list files");
@@ -88,21 +108,33 @@ void Form1::PushButton4_Click()
     DbConnection connection;
     op.step(104, [&] { connection.setMode(3); });
     op.step(106, [&] { connection.open(m_services.databaseFile); });
-    const auto deleteSelected = [&](int line, const char *statement) {
-        op.step(line, [&] { connection.execute(statement, selectedText(ListView1, *m_firstNames)); });
+    std::vector<Removed> removed;
+    const auto deleteSelected = [&](int line, const char *statement, const char *stored, const char *column,
+                                    const char *insert) {
+        op.step(line, [&] {
+            const QString name = selectedText(ListView1, *m_firstNames);
+            QStringList rows = storedRows(connection, stored, column, &name);
+            connection.execute(statement, name);
+            removed.push_back({insert, std::move(rows)});
+        });
     };
     if (Option9->isChecked()) {
         if (Option1->isChecked()) {
-            deleteSelected(112, D1);
-            deleteSelected(114, D2);
+            deleteSelected(112, D1, R1, "Mfirst", I5);
+            deleteSelected(114, D2, R2, "Ffirst", I1);
         } else if (Option2->isChecked()) {
-            deleteSelected(118, D1);
+            deleteSelected(118, D1, R1, "Mfirst", I5);
         } else if (Option3->isChecked()) {
-            deleteSelected(122, D2);
+            deleteSelected(122, D2, R2, "Ffirst", I1);
         }
     } else if (Option8->isChecked()) {
-        op.step(126, [&] { connection.execute(D4); });
+        op.step(126, [&] {
+            QStringList rows = storedRows(connection, R4, "firstname");
+            connection.execute(D4);
+            removed.push_back({I2, std::move(rows)});
+        });
     }
+    rememberRemoved(std::move(removed));
     op.step(128, [&] {
         if (connection.state() != ObjectState::Closed)
             connection.close();
@@ -119,15 +151,63 @@ void Form1::PushButton3_Click()
     DbConnection connection;
     op.step(104, [&] { connection.setMode(3); });
     op.step(106, [&] { connection.open(m_services.databaseFile); });
-    if (Option9->isChecked())
-        op.step(110, [&] { connection.execute(D3, selectedText(ListView2, *m_lastNames)); });
-    else if (Option8->isChecked())
-        op.step(114, [&] { connection.execute(D5); });
+    std::vector<Removed> removed;
+    if (Option9->isChecked()) {
+        op.step(110, [&] {
+            const QString name = selectedText(ListView2, *m_lastNames);
+            QStringList rows = storedRows(connection, R3, "Last", &name);
+            connection.execute(D3, name);
+            removed.push_back({I3, std::move(rows)});
+        });
+    } else if (Option8->isChecked()) {
+        op.step(114, [&] {
+            QStringList rows = storedRows(connection, R5, "lastname");
+            connection.execute(D5);
+            removed.push_back({I4, std::move(rows)});
+        });
+    }
+    rememberRemoved(std::move(removed));
     op.step(116, [&] {
         if (connection.state() != ObjectState::Closed)
             connection.close();
     });
     op.step(118, [&] { RefreshNameLists(); });
+}
+
+void Form1::rememberRemoved(std::vector<Removed> &&removed)
+{
+    // A click that removed nothing leaves the earlier removal to undo.
+    const bool any = std::any_of(removed.begin(), removed.end(), [](const Removed &r) { return !r.names.isEmpty(); });
+    if (any)
+        m_removed = std::move(removed);
+}
+
+void Form1::UndoRemoval()
+{
+    if (m_removed.empty() || isBusy())
+        return;
+    // Taken first: one level only, and a failure half-way must not put the
+    // same names back twice.
+    const std::vector<Removed> removed = std::move(m_removed);
+    m_removed.clear();
+    Operation op(m_services, this, tag(QStringLiteral("UndoRemoval")));
+    DbConnection connection;
+    enterBusy();
+    op.step(100, [&] { connection.open(m_services.databaseFile); });
+    op.step(102, [&] {
+        connection.begin();
+        for (const Removed &table : removed) {
+            for (const QString &name : table.names)
+                connection.execute(table.insert, name);
+        }
+        connection.commit();
+    });
+    op.step(104, [&] {
+        if (connection.state() != ObjectState::Closed)
+            connection.close();
+    });
+    leaveBusy();
+    op.step(106, [&] { RefreshNameLists(); });
 }
 
 void Form1::PushButton6_Click()

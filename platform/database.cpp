@@ -229,6 +229,23 @@ void DbRecordSet::open(const char *sql, DbConnection &connection)
     }
 }
 
+void DbRecordSet::open(const char *sql, DbConnection &connection, const QString &value)
+{
+    close();
+    sqlite3_stmt *statement = connection.prepared(sql);
+    const QByteArray utf8 = value.toUtf8();
+    sqlite3_bind_text(statement, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    m_connection = &connection;
+    m_statement = statement;
+    m_lastColumn = nullptr;
+    try {
+        step();
+    } catch (...) {
+        m_statement = nullptr;
+        throw;
+    }
+}
+
 void DbRecordSet::step()
 {
     const int rc = sqlite3_step(m_statement);

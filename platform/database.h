@@ -76,6 +76,8 @@ public:
     DbRecordSet &operator=(const DbRecordSet &) = delete;
 
     void open(const char *sql, DbConnection &connection);
+    // The same, with the value bound to the select's one "?".
+    void open(const char *sql, DbConnection &connection, const QString &value);
     ObjectState state() const { return m_statement ? ObjectState::Open : ObjectState::Closed; }
     bool eof() const { return m_eof; }
     // The current row's value of the named column. A null value fails.

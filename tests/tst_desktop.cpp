@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -182,6 +183,97 @@ private Q_SLOTS:
         QCOMPARE(list->text(QAccessible::Description), QStringLiteral("0 names"));
         results.results().append(u"Ann Doe");
         QCOMPARE(list->text(QAccessible::Description), QStringLiteral("1 name"));
+    }
+
+    // Ctrl+Z puts back what the last Delete or Clear removed, as stored and
+    // into the same tables, once.
+    void undoRemoval_data()
+    {
+        QTest::addColumn<QString>("source");   // option that picks the list
+        QTest::addColumn<QString>("gender");   // option, or empty
+        QTest::addColumn<QString>("list");     // list to select in
+        QTest::addColumn<QString>("button");   // Delete or Clear of that list
+        QTest::addColumn<QString>("selected"); // listed text to select
+        QTest::newRow("first name, both") << "Option9" << "Option1" << "ListView1" << "PushButton4" << "Ann";
+        QTest::newRow("first name, male") << "Option9" << "Option2" << "ListView1" << "PushButton4" << "Ann";
+        QTest::newRow("first name, female") << "Option9" << "Option3" << "ListView1" << "PushButton4" << "Ann";
+        QTest::newRow("last name with apostrophe") << "Option9" << "Option1" << "ListView2" << "PushButton3" << "O'Neil";
+        QTest::newRow("clear user first names") << "Option8" << "" << "ListView1" << "PushButton4" << "Uma";
+        QTest::newRow("clear user last names") << "Option8" << "" << "ListView2" << "PushButton3" << "Ulm";
+    }
+    void undoRemoval()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, gender);
+        QFETCH(QString, list);
+        QFETCH(QString, button);
+        QFETCH(QString, selected);
+        Fixture f;
+        f.makeDatabase();
+        // Stored spellings differ from the listed proper case.
+        f.insert(QStringLiteral("system_mfirstname"), {QStringLiteral("ANN"), QStringLiteral("Bob")});
+        f.insert(QStringLiteral("system_ffirstname"), {QStringLiteral("ann"), QStringLiteral("Cy"), QStringLiteral("aNN")});
+        f.insert(QStringLiteral("system_lastname"), {QStringLiteral("o'neil"), QStringLiteral("Roe"), QStringLiteral("O'NEIL")});
+        f.insert(QStringLiteral("user_firstname"), {QStringLiteral("uma"), QStringLiteral("Vic")});
+        f.insert(QStringLiteral("user_lastname"), {QStringLiteral("ULM"), QStringLiteral("Wu")});
+        const QStringList tables{QStringLiteral("system_mfirstname"), QStringLiteral("system_ffirstname"),
+                                 QStringLiteral("system_lastname"), QStringLiteral("user_firstname"),
+                                 QStringLiteral("user_lastname")};
+        auto contents = [&] {
+            QMap<QString, QStringList> all;
+            for (const QString &table : tables) {
+                QStringList rows = f.rows(table);
+                rows.sort();
+                all[table] = rows;
+            }
+            return all;
+        };
+        const auto before = contents();
+
+        auto form = shownMainWindow(f);
+        control<QRadioButton>(form.get(), source.toLatin1())->click();
+        if (!gender.isEmpty())
+            control<QRadioButton>(form.get(), gender.toLatin1())->click();
+        auto *view = control<QTreeView>(form.get(), list.toLatin1());
+        const QModelIndexList found = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, selected);
+        QCOMPARE(found.size(), 1);
+        view->setCurrentIndex(found.first());
+        control<QPushButton>(form.get(), button.toLatin1())->click();
+        QVERIFY(contents() != before);
+        QVERIFY(view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, selected).isEmpty());
+
+        QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(contents(), before);
+        QVERIFY(f.dialogs.shown.isEmpty());
+        QCOMPARE(view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, selected).size(), 1);
+        // One level: a second Ctrl+Z adds nothing.
+        QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(contents(), before);
+    }
+
+    void undoOnlyTheLastRemoval()
+    {
+        Fixture f;
+        fill(f);
+        auto form = shownMainWindow(f);
+        // Nothing removed yet: nothing happens.
+        QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(f.dialogs.shown.isEmpty());
+        QCOMPARE(f.rows(QStringLiteral("system_lastname")), (QStringList{QStringLiteral("Roe"), QStringLiteral("Doe")}));
+
+        auto *last = control<QTreeView>(form.get(), "ListView2");
+        auto *remove = control<QPushButton>(form.get(), "PushButton3");
+        last->setCurrentIndex(last->model()->index(0, 0)); // Doe
+        remove->click();
+        last->setCurrentIndex(last->model()->index(0, 0)); // Roe
+        remove->click();
+        QVERIFY(f.rows(QStringLiteral("system_lastname")).isEmpty());
+        // A Delete that removes nothing keeps the last removal to undo.
+        form->firstNames().clear();
+        control<QPushButton>(form.get(), "PushButton4")->click();
+        QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(f.rows(QStringLiteral("system_lastname")), QStringList{QStringLiteral("Roe")});
+        QVERIFY(!form->canUndoRemoval());
     }
 
     // The shipped skin draws a focus frame on the push buttons that differs
