@@ -7,6 +7,12 @@
 
 #include <QAccessibleWidget>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace quillfen {
 
@@ -54,9 +60,51 @@ void ProgramWindow::showEvent(QShowEvent *event)
 {
     if (!m_centred) {
         m_centred = true;
+        fitIntoScreen();
         centreOnScreen(this);
     }
     QWidget::showEvent(event);
+}
+
+void ProgramWindow::fitIntoScreen()
+{
+    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen || m_scrollArea)
+        return;
+    const QMargins frame = windowFrameMargins(this);
+    const QRect available = screen->availableGeometry().marginsRemoved(frame);
+    const QSize full = size();
+    if (full.width() <= available.width() && full.height() <= available.height())
+        return;
+    // The fixed layout moves as a whole into a scrolling area that fits the
+    // screen; every control keeps its place, its parent frame and its name.
+    auto *content = new QWidget;
+    content->setFixedSize(full);
+    for (QObject *child : children()) {
+        auto *control = qobject_cast<QWidget *>(child);
+        if (!control || control->isWindow())
+            continue;
+        const bool shown = !control->isHidden();
+        control->setParent(content);
+        control->setVisible(shown);
+    }
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setWidget(content);
+    // The window's own background shows through, as before.
+    content->setAutoFillBackground(false);
+    m_scrollArea->viewport()->setAutoFillBackground(false);
+    // Room for the scroll bar that one direction needs, so that the other
+    // does not need one too when the screen allows.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scrollArea);
+    QSize fitted = full.boundedTo(available.size());
+    if (fitted.height() < full.height())
+        fitted.setWidth(std::min(full.width() + bar, available.width()));
+    if (fitted.width() < full.width())
+        fitted.setHeight(std::min(full.height() + bar, available.height()));
+    setFixedSize(fitted);
+    m_scrollArea->setGeometry(rect());
+    m_scrollArea->show();
 }
 
 void ProgramWindow::closeEvent(QCloseEvent *event)

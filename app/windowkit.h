@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QMargins>
 #include <QRect>
 #include <QString>
 
@@ -27,7 +28,11 @@ QFont buttonFont();  // Arial, bold, 11.25 pt
 
 // A fixed-size window with a minimize button and no maximize button.
 void makeFixedWindow(QWidget *window, int widthTwips, int heightTwips);
+// Centred in the screen's free area, title bar never above or left of it.
 void centreOnScreen(QWidget *window);
+// The window manager's frame around a window, or an allowance for it
+// before the window is first framed.
+QMargins windowFrameMargins(const QWidget *window);
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect geometry);
 QGroupBox *makeFrame(QWidget *parent, const char *name, const QString &caption, QRect geometry);

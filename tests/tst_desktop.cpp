@@ -16,9 +16,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMap>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTreeView>
@@ -274,6 +277,64 @@ private Q_SLOTS:
         QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(f.rows(QStringLiteral("system_lastname")), QStringList{QStringLiteral("Roe")});
         QVERIFY(!form->canUndoRemoval());
+    }
+
+    // On a screen whose free area is smaller than the windows (here 800 x
+    // 800 at twice the scale), each window opens inside it and its layout
+    // scrolls; at normal size nothing changes. Runs again in a child
+    // process, since the scale is fixed when the program starts.
+    void smallScreen()
+    {
+        if (!qEnvironmentVariableIsSet("QUILLFEN_SMALL_SCREEN")) {
+            Fixture f;
+            fill(f);
+            auto form = shownMainWindow(f);
+            QVERIFY(!form->scrollArea());
+            QCOMPARE(form->size(), QSize(536, 731));
+
+            QProcess again;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+            env.insert(QStringLiteral("QUILLFEN_SMALL_SCREEN"), QStringLiteral("1"));
+            again.setProcessEnvironment(env);
+            again.setProcessChannelMode(QProcess::MergedChannels);
+            again.start(QCoreApplication::applicationFilePath(), {QStringLiteral("smallScreen")});
+            QVERIFY(again.waitForFinished(120000));
+            const QByteArray output = again.readAll();
+            QVERIFY2(output.contains("PASS   : TestDesktop::smallScreen()"), output.constData());
+            return;
+        }
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(available.height() < 731);
+        Fixture f;
+        fill(f);
+        auto form = shownMainWindow(f);
+        auto fits = [&](ProgramWindow *window) {
+            QVERIFY(window->scrollArea());
+            QVERIFY2(available.contains(window->frameGeometry()),
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
+                                    .arg(window->objectName())
+                                    .arg(window->frameGeometry().x())
+                                    .arg(window->frameGeometry().y())
+                                    .arg(window->frameGeometry().width())
+                                    .arg(window->frameGeometry().height())));
+        };
+        fits(form.get());
+        // Every control is still there, in place, and can be scrolled to.
+        auto *start = control<QPushButton>(form.get(), "PushButton1");
+        QCOMPARE(start->text(), QStringLiteral("Start Generating"));
+        QCOMPARE(start->geometry(), twipsRect(120, 9945, 7800, 405));
+        form->scrollArea()->ensureWidgetVisible(start);
+        QVERIFY(!start->visibleRegion().isEmpty());
+        QTest::mouseClick(start, Qt::LeftButton);
+        Form2 &results = form->form2();
+        QVERIFY(QTest::qWaitForWindowExposed(&results));
+        fits(&results);
+        QCOMPARE(results.results().count(), 100);
+        // The keys still reach the window.
+        QVERIFY(QTest::qWaitForWindowActive(&results));
+        QTest::keyClick(&results, Qt::Key_Escape);
+        QVERIFY(form->isVisible());
     }
 
     // The shipped skin draws a focus frame on the push buttons that differs
