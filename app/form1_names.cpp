@@ -8,8 +8,11 @@
 #include "importer.h"
 #include "namelistmodel.h"
 #include "services.h"
+#include "settings.h"
 #include "statements.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRadioButton>
 #include <QTreeView>
 
@@ -59,6 +62,9 @@ QStringList storedRows(DbConnection &connection, const char *select, const char 
     records.close();
     return rows;
 }
+
+// Where the import dialog opens next time.
+const QString kLastImportFolder = QStringLiteral("LastImportFolder");
 
 const QString kOpenTitle = QStringLiteral("Load List(s) - Hold Ctrl to select multiple list files");
 const QString kOpenFilter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|");
@@ -224,11 +230,25 @@ void Form1::loadNames(const QString &handler, ImportKind kind)
 {
     Operation op(m_services, this, tag(handler));
     QString chosen;
-    op.step(108, [&] { chosen = m_services.dialogs->openFiles(this, kOpenTitle, kOpenFilter); });
+    op.step(108, [&] {
+        // The dialog opens where the last import was made.
+        QString lastFolder;
+        try {
+            lastFolder = Settings(*m_services.settings).text(kLastImportFolder, QString());
+        } catch (const Failure &) {
+        }
+        chosen = m_services.dialogs->openFiles(this, kOpenTitle, kOpenFilter, lastFolder);
+    });
     if (chosen.isEmpty())
         return;
     QStringList parts;
     op.step(112, [&] { parts = chosen.split(QChar(u'\0')); });
+    try {
+        const QString folder = parts.size() == 1 ? QFileInfo(parts.first()).absolutePath() : QDir::cleanPath(parts.value(0));
+        Settings(*m_services.settings).setText(kLastImportFolder, folder);
+    } catch (const Failure &) {
+        // Only a convenience: the import goes on without it.
+    }
     op.step(114, [&] { enterBusy(); });
     const NameSource source = selectedSource();
     if (parts.size() == 1) {

@@ -232,7 +232,8 @@ void Form2::PushButton1_Click()
     Operation op(m_services, this, tag("PushButton1_Click"));
     QString folder;
     op.step(100, [&] {
-        folder = m_services.dialogs->browseFolder(this, QStringLiteral("Save To This Folder"), QString());
+        // The chooser opens in the current save folder.
+        folder = m_services.dialogs->browseFolder(this, QStringLiteral("Save To This Folder"), Text2->text());
     });
     if (folder.isEmpty())
         return;

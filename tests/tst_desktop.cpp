@@ -337,6 +337,41 @@ private Q_SLOTS:
         QVERIFY(form->isVisible());
     }
 
+    // The import dialog opens in the folder of the last import, kept in the
+    // settings; the folder chooser in the current save folder.
+    void dialogsStartWhereTheUserWas()
+    {
+        Fixture f;
+        fill(f);
+        auto form = f.loadMainWindow();
+        auto import = [&](const char *button, const QString &answer) {
+            f.dialogs.clear();
+            f.dialogs.answers << answer;
+            control<QPushButton>(form.get(), button)->click();
+            return f.dialogs.shown.first().startFolder;
+        };
+        QDir(f.folder()).mkpath(QStringLiteral("lists/more"));
+        QFile(f.path(QStringLiteral("lists/more/a.txt"))).open(QIODevice::WriteOnly);
+        QCOMPARE(import("PushButton6", QString()), QString()); // first time: the toolkit's choice
+        QCOMPARE(import("PushButton6", f.path(QStringLiteral("lists/more/a.txt"))), QString());
+        QCOMPARE(f.setting(QStringLiteral("LastImportFolder")), f.path(QStringLiteral("lists/more")));
+        // Several files: their folder; the other list's button uses it too.
+        QCOMPARE(import("PushButton7", f.path(QStringLiteral("lists/")) + QChar(u'\0') + QStringLiteral("b.txt")
+                                           + QChar(u'\0') + QStringLiteral("c.txt")),
+                 f.path(QStringLiteral("lists/more")));
+        QCOMPARE(import("PushButton6", QString()), f.path(QStringLiteral("lists")));
+        // Cancel changes nothing; the next start remembers it.
+        form = f.loadMainWindow();
+        QCOMPARE(import("PushButton7", QString()), f.path(QStringLiteral("lists")));
+
+        Form2 &results = form->form2();
+        control<QLineEdit>(&results, "Text2")->setText(f.path(QStringLiteral("lists/")));
+        f.dialogs.clear();
+        control<QPushButton>(&results, "PushButton1")->click();
+        QCOMPARE(f.dialogs.shown.first().kind, QStringLiteral("folder"));
+        QCOMPARE(f.dialogs.shown.first().startFolder, f.path(QStringLiteral("lists/")));
+    }
+
     // The shipped skin draws a focus frame on the push buttons that differs
     // from both the plain and the hovered button.
     void focusFrameOnSkinnedButtons()

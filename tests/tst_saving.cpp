@@ -463,7 +463,7 @@ private Q_SLOTS:
         const auto &dialog = r.f.dialogs.shown.first();
         QCOMPARE(dialog.kind, QStringLiteral("folder"));
         QCOMPARE(dialog.text, QStringLiteral("Save To This Folder"));
-        QCOMPARE(dialog.extra, QString());
+        QCOMPARE(dialog.startFolder, QStringLiteral("/before/"));
         QCOMPARE(control<QLineEdit>(r.window, "Text2")->text(), box);
         QCOMPARE(r.f.setting(QStringLiteral("Text2")), box);
         QCOMPARE(r.f.hasSetting(QStringLiteral("LastFolderDot")), !chosen.isEmpty());
