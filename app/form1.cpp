@@ -153,6 +153,13 @@ void Form1::connectHandlers()
     connect(ListView2, &QTreeView::doubleClicked, this, &Form1::ListView2_DblClick);
     ListView1->installEventFilter(this);
     ListView2->installEventFilter(this);
+    // Name files dropped on a list panel are imported into it.
+    // A list's viewport takes drags itself and would refuse them.
+    for (QWidget *panel : {static_cast<QWidget *>(Frame6), static_cast<QWidget *>(Frame5), ListView1->viewport(),
+                           ListView2->viewport()}) {
+        panel->setAcceptDrops(true);
+        panel->installEventFilter(this);
+    }
     // A double-click below the last row counts too.
     ListView1->viewport()->installEventFilter(this);
     ListView2->viewport()->installEventFilter(this);
@@ -237,6 +244,12 @@ void Form1::showLoaded()
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
+    const bool dragging = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
+                       || event->type() == QEvent::Drop;
+    if (dragging && (watched == Frame6 || watched == ListView1->viewport()))
+        return panelDropEvent(Frame6, event);
+    if (dragging && (watched == Frame5 || watched == ListView2->viewport()))
+        return panelDropEvent(Frame5, event);
     if (watched == Text1 && event->type() == QEvent::FocusIn) {
         Text1_GotFocus();
     } else if (event->type() == QEvent::KeyPress && (watched == ListView1 || watched == ListView2)) {

@@ -101,7 +101,10 @@ private:
     void partSelected(const QString &handler);
     void removeSelectedEntry(QTreeView *view, NameListModel &list);
     void addName(const QString &handler, const QString &prompt, ImportKind kind);
-    void loadNames(const QString &handler, ImportKind kind);
+    // The dialog's choice, or dropped files when given.
+    void loadNames(const QString &handler, ImportKind kind, const QStringList *dropped = nullptr);
+    // Drag and drop onto a list panel imports as its Load button does.
+    bool panelDropEvent(QWidget *panel, QEvent *event);
     struct Removed;
     void rememberRemoved(std::vector<Removed> &&removed);
 

@@ -12,7 +12,12 @@
 #include "statements.h"
 
 #include <QDir>
+#include <QDropEvent>
+#include <QGroupBox>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
 #include <QRadioButton>
 #include <QTreeView>
 
@@ -216,6 +221,45 @@ void Form1::UndoRemoval()
     op.step(106, [&] { RefreshNameLists(); });
 }
 
+static QStringList droppedFiles(const QMimeData *data)
+{
+    QStringList files;
+    if (!data)
+        return files;
+    for (const QUrl &url : data->urls()) {
+        // Only files on this machine; a folder is no name file.
+        if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isDir())
+            files << url.toLocalFile();
+    }
+    return files;
+}
+
+bool Form1::panelDropEvent(QWidget *panel, QEvent *event)
+{
+    const bool first = panel == Frame6;
+    QPushButton *load = first ? PushButton6 : PushButton7;
+    auto *drop = static_cast<QDropEvent *>(event);
+    QStringList files = droppedFiles(drop->mimeData());
+    if (files.isEmpty() || !load->isEnabled() || isBusy()) {
+        drop->ignore();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (event->type() == QEvent::Drop) {
+        // The import opens boxes of its own: it runs once the drop is done,
+        // so the file manager is not kept waiting.
+        QMetaObject::invokeMethod(
+            this,
+            [this, first, files = std::move(files)] {
+                loadNames(first ? QStringLiteral("Frame6_DragDrop") : QStringLiteral("Frame5_DragDrop"),
+                          first ? ImportKind::FirstNames : ImportKind::LastNames, &files);
+            },
+            Qt::QueuedConnection);
+    }
+    return true;
+}
+
 void Form1::PushButton6_Click()
 {
     loadNames(QStringLiteral("PushButton6_Click"), ImportKind::FirstNames);
@@ -226,33 +270,40 @@ void Form1::PushButton7_Click()
     loadNames(QStringLiteral("PushButton7_Click"), ImportKind::LastNames);
 }
 
-void Form1::loadNames(const QString &handler, ImportKind kind)
+void Form1::loadNames(const QString &handler, ImportKind kind, const QStringList *dropped)
 {
     Operation op(m_services, this, tag(handler));
     QString chosen;
-    op.step(108, [&] {
+    // Dropped files are full paths, possibly from several folders: each is
+    // imported as a single chosen file is.
+    if (dropped)
+        chosen = dropped->join(QChar(u'\0'));
+    else
+        op.step(108, [&] {
         // The dialog opens where the last import was made.
-        QString lastFolder;
-        try {
-            lastFolder = Settings(*m_services.settings).text(kLastImportFolder, QString());
-        } catch (const Failure &) {
-        }
-        chosen = m_services.dialogs->openFiles(this, kOpenTitle, kOpenFilter, lastFolder);
-    });
+            QString lastFolder;
+            try {
+                lastFolder = Settings(*m_services.settings).text(kLastImportFolder, QString());
+            } catch (const Failure &) {
+            }
+            chosen = m_services.dialogs->openFiles(this, kOpenTitle, kOpenFilter, lastFolder);
+        });
     if (chosen.isEmpty())
         return;
     QStringList parts;
     op.step(112, [&] { parts = chosen.split(QChar(u'\0')); });
     try {
-        const QString folder = parts.size() == 1 ? QFileInfo(parts.first()).absolutePath() : QDir::cleanPath(parts.value(0));
+        const QString folder = parts.size() == 1 || dropped ? QFileInfo(parts.first()).absolutePath()
+                                                            : QDir::cleanPath(parts.value(0));
         Settings(*m_services.settings).setText(kLastImportFolder, folder);
     } catch (const Failure &) {
         // Only a convenience: the import goes on without it.
     }
     op.step(114, [&] { enterBusy(); });
     const NameSource source = selectedSource();
-    if (parts.size() == 1) {
-        op.step(120, [&] { FileToListview(m_services, this, parts.first(), kind, source); });
+    if (parts.size() == 1 || dropped) {
+        for (const QString &path : parts)
+            op.step(120, [&] { FileToListview(m_services, this, path, kind, source); });
     } else if (parts.size() >= 2) {
         const QString folder = parts.first();
         for (qsizetype i = 1; i < parts.size(); ++i) {

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMap>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -370,6 +372,72 @@ private Q_SLOTS:
         control<QPushButton>(&results, "PushButton1")->click();
         QCOMPARE(f.dialogs.shown.first().kind, QStringLiteral("folder"));
         QCOMPARE(f.dialogs.shown.first().startFolder, f.path(QStringLiteral("lists/")));
+    }
+
+    // Name files dropped on a list panel are imported into that panel's
+    // table of the selected list, as its Load button does; only local files
+    // are taken.
+    void dropToImport()
+    {
+        Fixture f;
+        fill(f);
+        f.insert(QStringLiteral("user_lastname"), {QStringLiteral("Ulm")});
+        auto form = shownMainWindow(f);
+        control<QRadioButton>(form.get(), "Option8")->click();
+        QDir(f.folder()).mkpath(QStringLiteral("elsewhere"));
+        auto write = [&](const QString &name, const QByteArray &bytes) {
+            QFile file(f.path(name));
+            file.open(QIODevice::WriteOnly);
+            file.write(bytes);
+            return f.path(name);
+        };
+        const QString a = write(QStringLiteral("a.txt"), "Quinn\r\nRhea\r\n");
+        const QString b = write(QStringLiteral("elsewhere/b.txt"), "O'Brien\n");
+        auto drop = [&](const char *panel, const QList<QUrl> &urls) {
+            QWidget *target = control<QWidget>(form.get(), panel);
+            // Over a list, the drag reaches its viewport.
+            if (auto *list = qobject_cast<QTreeView *>(target))
+                target = list->viewport();
+            QMimeData data;
+            data.setUrls(urls);
+            const QPoint at(target->width() / 2, target->height() / 2);
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &enter);
+            if (!enter.isAccepted())
+                return false;
+            QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &dropped);
+            QCoreApplication::processEvents();
+            return dropped.isAccepted();
+        };
+
+        // Two files from two folders onto the last-name panel.
+        QVERIFY(drop("Frame5", {QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}));
+        QCOMPARE(f.rows(QStringLiteral("user_lastname")),
+                 (QStringList{QStringLiteral("Ulm"), QStringLiteral("Quinn"), QStringLiteral("Rhea"), QStringLiteral("O'Brien")}));
+        QCOMPARE(form->lastNames().texts(), (QStringList{QStringLiteral("O'brien"), QStringLiteral("Quinn"),
+                                                          QStringLiteral("Rhea"), QStringLiteral("Ulm")}));
+        QVERIFY(f.rows(QStringLiteral("user_firstname")).isEmpty());
+        QVERIFY(f.dialogs.shown.isEmpty());
+        QVERIFY(!form->isBusy());
+
+        // Onto the first-name list, the same file as "Load First Names From File" would.
+        QVERIFY(drop("ListView1", {QUrl::fromLocalFile(a)}));
+        QCOMPARE(f.rows(QStringLiteral("user_firstname")), (QStringList{QStringLiteral("Quinn"), QStringLiteral("Rhea")}));
+
+        // Not taken: web addresses, folders, nothing.
+        QVERIFY(!drop("Frame6", {QUrl(QStringLiteral("https://example.org/names.txt"))}));
+        QVERIFY(!drop("Frame6", {QUrl::fromLocalFile(f.path(QStringLiteral("elsewhere")))}));
+        QVERIFY(!drop("Frame6", {}));
+        QCOMPARE(f.rows(QStringLiteral("user_firstname")).size(), 2);
+
+        // A file gone by the time it lands gets the same box as from the dialog.
+        QVERIFY(drop("Frame6", {QUrl::fromLocalFile(f.path(QStringLiteral("gone.txt")))}));
+        QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("File not found")});
+        f.dialogs.clear();
+        f.dialogs.answers << f.path(QStringLiteral("gone.txt"));
+        control<QPushButton>(form.get(), "PushButton6")->click();
+        QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("File not found")});
     }
 
     // The shipped skin draws a focus frame on the push buttons that differs
