@@ -198,7 +198,8 @@ bool HoverRule::eventFilter(QObject *watched, QEvent *event)
         return QObject::eventFilter(watched, event);
     // A list's scroll bars and header are part of the list.
     auto *control = static_cast<QWidget *>(watched);
-    if (qobject_cast<QAbstractScrollArea *>(control) || !control->childAt(position.toPoint()))
+    const QWidget *child = control->childAt(position.toPoint());
+    if (qobject_cast<QAbstractScrollArea *>(control) || !child || child->property(kLayoutCarrier).toBool())
         m_pointer.hover(m_state);
     return QObject::eventFilter(watched, event);
 }

@@ -65,6 +65,10 @@ private:
     State m_state = State::Default;
 };
 
+// Marks the widgets that only carry a window's layout when it scrolls on a
+// small screen: the pointer over them is over the window itself.
+inline constexpr const char *kLayoutCarrier = "quillfenLayoutCarrier";
+
 // Calls WindowPointer::hover with one state whenever the pointer moves over
 // the controls it watches.
 class HoverRule : public QObject

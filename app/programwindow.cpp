@@ -7,6 +7,7 @@
 
 #include <QAccessibleWidget>
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
@@ -26,6 +27,30 @@ QAccessibleInterface *windowAccessible(const QString &className, QObject *object
         return new QAccessibleWidget(window, QAccessible::Window);
     return nullptr;
 }
+
+class PointerToWindow : public QObject
+{
+public:
+    explicit PointerToWindow(QWidget *window) : QObject(window), m_window(window) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
+            auto *carrier = static_cast<QWidget *>(watched);
+            const QPointF at = event->type() == QEvent::MouseMove ? static_cast<QMouseEvent *>(event)->position()
+                                                                  : static_cast<QEnterEvent *>(event)->position();
+            const QPointF inWindow = carrier->mapTo(m_window, at);
+            QMouseEvent move(QEvent::MouseMove, inWindow, m_window->mapToGlobal(inWindow), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(m_window, &move);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_window;
+};
 
 } // namespace
 
@@ -94,6 +119,14 @@ void ProgramWindow::fitIntoScreen()
     // The window's own background shows through, as before.
     content->setAutoFillBackground(false);
     m_scrollArea->viewport()->setAutoFillBackground(false);
+    // Pointer moves over them go on to the window's hover rule, as they
+    // would reach the window without the scrolling area.
+    auto *forward = new PointerToWindow(this);
+    for (QWidget *carrier : {content, m_scrollArea->viewport()}) {
+        carrier->setProperty(kLayoutCarrier, true);
+        carrier->setMouseTracking(true);
+        carrier->installEventFilter(forward);
+    }
     // Room for the scroll bar that one direction needs, so that the other
     // does not need one too when the screen allows.
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scrollArea);

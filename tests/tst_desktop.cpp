@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QDropEvent>
 #include <QProcess>
 #include <QProgressBar>
@@ -328,6 +329,19 @@ private Q_SLOTS:
         QCOMPARE(start->geometry(), twipsRect(120, 9945, 7800, 405));
         form->scrollArea()->ensureWidgetVisible(start);
         QVERIFY(!start->visibleRegion().isEmpty());
+        // The hand over a button, the arrow again over the window's blank
+        // parts, which now lie inside the scrolling area.
+        auto moveOver = [](QWidget *w, QPoint at) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &move);
+        };
+        moveOver(start, start->visibleRegion().boundingRect().center());
+        QCOMPARE(form->pointer().state(), WindowPointer::State::Custom);
+        QWidget *layout = form->scrollArea()->widget();
+        const int x = start->visibleRegion().boundingRect().center().x();
+        moveOver(layout, start->mapTo(layout, QPoint(x, start->height() + 3)));
+        QCOMPARE(form->pointer().state(), WindowPointer::State::Default);
         QTest::mouseClick(start, Qt::LeftButton);
         Form2 &results = form->form2();
         QVERIFY(QTest::qWaitForWindowExposed(&results));
