@@ -68,6 +68,19 @@ QStringList storedRows(DbConnection &connection, const char *select, const char 
     return rows;
 }
 
+// The local files among dropped data; a folder is no name file.
+QStringList droppedFiles(const QMimeData *data)
+{
+    QStringList files;
+    if (!data)
+        return files;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isDir())
+            files << url.toLocalFile();
+    }
+    return files;
+}
+
 // Where the import dialog opens next time.
 const QString kLastImportFolder = QStringLiteral("LastImportFolder");
 
@@ -197,17 +210,14 @@ void Form1::UndoRemoval()
 {
     if (m_removed.empty() || isBusy())
         return;
-    // Taken first: one level only, and a failure half-way must not put the
-    // same names back twice.
-    const std::vector<Removed> removed = std::move(m_removed);
-    m_removed.clear();
     Operation op(m_services, this, tag(QStringLiteral("UndoRemoval")));
     DbConnection connection;
     enterBusy();
-    op.step(100, [&] { connection.open(m_services.databaseFile); });
-    op.step(102, [&] {
+    // All or nothing: a failure rolls the transaction back when the
+    // connection closes, and the removal stays to be undone again.
+    const bool restored = op.step(100, [&] { connection.open(m_services.databaseFile); }) && op.step(102, [&] {
         connection.begin();
-        for (const Removed &table : removed) {
+        for (const Removed &table : m_removed) {
             for (const QString &name : table.names)
                 connection.execute(table.insert, name);
         }
@@ -218,20 +228,11 @@ void Form1::UndoRemoval()
             connection.close();
     });
     leaveBusy();
+    if (!restored)
+        return;
+    // One level only.
+    m_removed.clear();
     op.step(106, [&] { RefreshNameLists(); });
-}
-
-static QStringList droppedFiles(const QMimeData *data)
-{
-    QStringList files;
-    if (!data)
-        return files;
-    for (const QUrl &url : data->urls()) {
-        // Only files on this machine; a folder is no name file.
-        if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isDir())
-            files << url.toLocalFile();
-    }
-    return files;
 }
 
 bool Form1::panelDropEvent(QWidget *panel, QEvent *event)
@@ -280,7 +281,7 @@ void Form1::loadNames(const QString &handler, ImportKind kind, const QStringList
         chosen = dropped->join(QChar(u'\0'));
     else
         op.step(108, [&] {
-        // The dialog opens where the last import was made.
+            // The dialog opens where the last import was made.
             QString lastFolder;
             try {
                 lastFolder = Settings(*m_services.settings).text(kLastImportFolder, QString());

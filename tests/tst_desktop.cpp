@@ -277,6 +277,15 @@ private Q_SLOTS:
         // A Delete that removes nothing keeps the last removal to undo.
         form->firstNames().clear();
         control<QPushButton>(form.get(), "PushButton4")->click();
+        // A database that cannot be reached: the box, and the removal stays
+        // to be undone later.
+        const QString database = f.services.databaseFile;
+        f.services.databaseFile = f.path(QStringLiteral("missing.db"));
+        QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(f.dialogs.messages().size(), 1);
+        QVERIFY(f.dialogs.messages().first().contains(QStringLiteral("Form1.UndoRemoval at line 100\r")));
+        QVERIFY(form->canUndoRemoval());
+        f.services.databaseFile = database;
         QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(f.rows(QStringLiteral("system_lastname")), QStringList{QStringLiteral("Roe")});
         QVERIFY(!form->canUndoRemoval());
