@@ -14,6 +14,7 @@ packages=(
     fonts-liberation xvfb xauth
     desktop-file-utils appstream xdg-utils
     python3-openpyxl
+    at-spi2-core python3-pyatspi dbus-x11
 )
 # Only CI's stricter stages use these.
 ci_packages=(clang-14 libclang-rt-14-dev llvm-14)

@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QToolTip>
 #include <QTreeView>
 
@@ -94,6 +95,11 @@ void Form1::buildControls()
     ProgressBar1->setAlignment(Qt::AlignCenter);
     ProgressBar1->setTextVisible(true);
 
+    // Lists are announced by their frames' captions.
+    ListView1->setAccessibleName(Frame6->title());
+    ListView2->setAccessibleName(Frame5->title());
+    ProgressBar1->setAccessibleName(QStringLiteral("Progress"));
+
     ListView1->setToolTip(kListTip);
     ListView2->setToolTip(kListTip);
 
@@ -128,6 +134,10 @@ void Form1::connectHandlers()
         });
     }
     connect(Text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
+    // Enter in the amount box starts a run, as "Start Generating" does.
+    connect(Text1, &QLineEdit::returnPressed, this, &Form1::PushButton1_Click);
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, &Form1::PushButton8_Click);
+    connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this, &Form1::UndoRemoval);
     Text1->installEventFilter(this);
 
     connect(PushButton1, &QPushButton::clicked, this, &Form1::PushButton1_Click);
@@ -143,6 +153,13 @@ void Form1::connectHandlers()
     connect(ListView2, &QTreeView::doubleClicked, this, &Form1::ListView2_DblClick);
     ListView1->installEventFilter(this);
     ListView2->installEventFilter(this);
+    // Name files dropped on a list panel are imported into it.
+    // A list's viewport takes drags itself and would refuse them.
+    for (QWidget *panel : {static_cast<QWidget *>(Frame6), static_cast<QWidget *>(Frame5), ListView1->viewport(),
+                           ListView2->viewport()}) {
+        panel->setAcceptDrops(true);
+        panel->installEventFilter(this);
+    }
     // A double-click below the last row counts too.
     ListView1->viewport()->installEventFilter(this);
     ListView2->viewport()->installEventFilter(this);
@@ -227,6 +244,12 @@ void Form1::showLoaded()
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
+    const bool dragging = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
+                       || event->type() == QEvent::Drop;
+    if (dragging && (watched == Frame6 || watched == ListView1->viewport()))
+        return panelDropEvent(Frame6, event);
+    if (dragging && (watched == Frame5 || watched == ListView2->viewport()))
+        return panelDropEvent(Frame5, event);
     if (watched == Text1 && event->type() == QEvent::FocusIn) {
         Text1_GotFocus();
     } else if (event->type() == QEvent::KeyPress && (watched == ListView1 || watched == ListView2)) {

@@ -6,6 +6,9 @@
 #include <array>
 #include <memory>
 #include <utility>
+#include <vector>
+
+#include <QStringList>
 
 class QGroupBox;
 class QLineEdit;
@@ -55,6 +58,11 @@ public:
     void PushButton7_Click(); // Load Last Names From File
     void PushButton8_Click(); // Help
 
+    // Ctrl+Z: puts back what the last Delete or Clear removed from the
+    // database, once.
+    void UndoRemoval();
+    bool canUndoRemoval() const { return !m_removed.empty(); }
+
     void ListView1_DblClick();
     void ListView2_DblClick();
     void ListView1_KeyDown(int keyCode);
@@ -93,11 +101,23 @@ private:
     void partSelected(const QString &handler);
     void removeSelectedEntry(QTreeView *view, NameListModel &list);
     void addName(const QString &handler, const QString &prompt, ImportKind kind);
-    void loadNames(const QString &handler, ImportKind kind);
+    // The dialog's choice, or dropped files when given.
+    void loadNames(const QString &handler, ImportKind kind, const QStringList *dropped = nullptr);
+    // Drag and drop onto a list panel imports as its Load button does.
+    bool panelDropEvent(QWidget *panel, QEvent *event);
+    struct Removed;
+    void rememberRemoved(std::vector<Removed> &&removed);
 
     NameListModel *m_firstNames = nullptr;
     NameListModel *m_lastNames = nullptr;
     std::unique_ptr<Form2> m_form2;
+    // The rows the last Delete or Clear removed, as stored, each with the
+    // insert that puts it back into its table.
+    struct Removed {
+        const char *insert;
+        QStringList names;
+    };
+    std::vector<Removed> m_removed;
 
     QPushButton *PushButton1 = nullptr;
     QPushButton *PushButton2 = nullptr;

@@ -8,11 +8,23 @@
 #include "filesystem.h"
 #include "importer.h"
 #include "namelistmodel.h"
+#include "namestore.h"
+#include "propercase.h"
 #include "services.h"
+#include "settings.h"
 #include "statements.h"
 
+#include <QDir>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
 #include <QRadioButton>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace quillfen {
 
@@ -40,6 +52,43 @@ QString selectedText(QTreeView *view, NameListModel &list)
         throw Failure(QStringLiteral("No name is selected in the list."));
     return list.text(selected.first().row() + 1);
 }
+
+// The rows a delete is about to remove, as the table stores them.
+QStringList storedRows(DbConnection &connection, const char *select, const char *column,
+                       const QString *value = nullptr)
+{
+    DbRecordSet records;
+    if (value) {
+        // The delete matches the listed (proper-cased) text too; so must this.
+        connection.defineFunction("propercase", ProperCase);
+        records.open(select, connection, *value);
+    } else {
+        records.open(select, connection);
+    }
+    QStringList rows;
+    while (!records.eof()) {
+        rows << records.field(column);
+        records.moveNext();
+    }
+    records.close();
+    return rows;
+}
+
+// The local files among dropped data; a folder is no name file.
+QStringList droppedFiles(const QMimeData *data)
+{
+    QStringList files;
+    if (!data)
+        return files;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isDir())
+            files << url.toLocalFile();
+    }
+    return files;
+}
+
+// Where the import dialog opens next time.
+const QString kLastImportFolder = QStringLiteral("LastImportFolder");
 
 const QString kOpenTitle = QStringLiteral("Load List(s) - Hold Ctrl to select multiple list files");
 const QString kOpenFilter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|");
@@ -89,21 +138,33 @@ void Form1::PushButton4_Click()
     DbConnection connection;
     op.step(104, [&] { connection.setMode(3); });
     op.step(106, [&] { connection.open(m_services.databaseFile); });
-    const auto deleteSelected = [&](int line, const char *statement) {
-        op.step(line, [&] { deleteListedName(connection, statement, selectedText(ListView1, *m_firstNames)); });
+    std::vector<Removed> removed;
+    const auto deleteSelected = [&](int line, const char *statement, const char *stored, const char *column,
+                                    const char *insert) {
+        op.step(line, [&] {
+            const QString name = selectedText(ListView1, *m_firstNames);
+            QStringList rows = storedRows(connection, stored, column, &name);
+            deleteListedName(connection, statement, name);
+            removed.push_back({insert, std::move(rows)});
+        });
     };
     if (Option9->isChecked()) {
         if (Option1->isChecked()) {
-            deleteSelected(112, D1);
-            deleteSelected(114, D2);
+            deleteSelected(112, D1, R1, "Mfirst", I5);
+            deleteSelected(114, D2, R2, "Ffirst", I1);
         } else if (Option2->isChecked()) {
-            deleteSelected(118, D1);
+            deleteSelected(118, D1, R1, "Mfirst", I5);
         } else if (Option3->isChecked()) {
-            deleteSelected(122, D2);
+            deleteSelected(122, D2, R2, "Ffirst", I1);
         }
     } else if (Option8->isChecked()) {
-        op.step(126, [&] { connection.execute(D4); });
+        op.step(126, [&] {
+            QStringList rows = storedRows(connection, R4, "firstname");
+            connection.execute(D4);
+            removed.push_back({I2, std::move(rows)});
+        });
     }
+    rememberRemoved(std::move(removed));
     op.step(128, [&] {
         if (connection.state() != ObjectState::Closed)
             connection.close();
@@ -120,15 +181,90 @@ void Form1::PushButton3_Click()
     DbConnection connection;
     op.step(104, [&] { connection.setMode(3); });
     op.step(106, [&] { connection.open(m_services.databaseFile); });
-    if (Option9->isChecked())
-        op.step(110, [&] { deleteListedName(connection, D3, selectedText(ListView2, *m_lastNames)); });
-    else if (Option8->isChecked())
-        op.step(114, [&] { connection.execute(D5); });
+    std::vector<Removed> removed;
+    if (Option9->isChecked()) {
+        op.step(110, [&] {
+            const QString name = selectedText(ListView2, *m_lastNames);
+            QStringList rows = storedRows(connection, R3, "Last", &name);
+            deleteListedName(connection, D3, name);
+            removed.push_back({I3, std::move(rows)});
+        });
+    } else if (Option8->isChecked()) {
+        op.step(114, [&] {
+            QStringList rows = storedRows(connection, R5, "lastname");
+            connection.execute(D5);
+            removed.push_back({I4, std::move(rows)});
+        });
+    }
+    rememberRemoved(std::move(removed));
     op.step(116, [&] {
         if (connection.state() != ObjectState::Closed)
             connection.close();
     });
     op.step(118, [&] { RefreshNameLists(); });
+}
+
+void Form1::rememberRemoved(std::vector<Removed> &&removed)
+{
+    // A click that removed nothing leaves the earlier removal to undo.
+    const bool any = std::any_of(removed.begin(), removed.end(), [](const Removed &r) { return !r.names.isEmpty(); });
+    if (any)
+        m_removed = std::move(removed);
+}
+
+void Form1::UndoRemoval()
+{
+    if (m_removed.empty() || isBusy())
+        return;
+    Operation op(m_services, this, tag(QStringLiteral("UndoRemoval")));
+    DbConnection connection;
+    enterBusy();
+    // All or nothing: a failure rolls the transaction back when the
+    // connection closes, and the removal stays to be undone again.
+    const bool restored = op.step(100, [&] { connection.open(m_services.databaseFile); }) && op.step(102, [&] {
+        connection.begin();
+        for (const Removed &table : m_removed) {
+            for (const QString &name : table.names)
+                connection.execute(table.insert, name);
+        }
+        connection.commit();
+    });
+    op.step(104, [&] {
+        if (connection.state() != ObjectState::Closed)
+            connection.close();
+    });
+    leaveBusy();
+    if (!restored)
+        return;
+    // One level only.
+    m_removed.clear();
+    op.step(106, [&] { RefreshNameLists(); });
+}
+
+bool Form1::panelDropEvent(QWidget *panel, QEvent *event)
+{
+    const bool first = panel == Frame6;
+    QPushButton *load = first ? PushButton6 : PushButton7;
+    auto *drop = static_cast<QDropEvent *>(event);
+    QStringList files = droppedFiles(drop->mimeData());
+    if (files.isEmpty() || !load->isEnabled() || isBusy()) {
+        drop->ignore();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (event->type() == QEvent::Drop) {
+        // The import opens boxes of its own: it runs once the drop is done,
+        // so the file manager is not kept waiting.
+        QMetaObject::invokeMethod(
+            this,
+            [this, first, files = std::move(files)] {
+                loadNames(first ? QStringLiteral("Frame6_DragDrop") : QStringLiteral("Frame5_DragDrop"),
+                          first ? ImportKind::FirstNames : ImportKind::LastNames, &files);
+            },
+            Qt::QueuedConnection);
+    }
+    return true;
 }
 
 void Form1::PushButton6_Click()
@@ -141,19 +277,40 @@ void Form1::PushButton7_Click()
     loadNames(QStringLiteral("PushButton7_Click"), ImportKind::LastNames);
 }
 
-void Form1::loadNames(const QString &handler, ImportKind kind)
+void Form1::loadNames(const QString &handler, ImportKind kind, const QStringList *dropped)
 {
     Operation op(m_services, this, tag(handler));
     QString chosen;
-    op.step(108, [&] { chosen = m_services.dialogs->openFiles(this, kOpenTitle, kOpenFilter); });
+    // Dropped files are full paths, possibly from several folders: each is
+    // imported as a single chosen file is.
+    if (dropped)
+        chosen = dropped->join(QChar(u'\0'));
+    else
+        op.step(108, [&] {
+            // The dialog opens where the last import was made.
+            QString lastFolder;
+            try {
+                lastFolder = Settings(*m_services.settings).text(kLastImportFolder, QString());
+            } catch (const Failure &) {
+            }
+            chosen = m_services.dialogs->openFiles(this, kOpenTitle, kOpenFilter, lastFolder);
+        });
     if (chosen.isEmpty())
         return;
     QStringList parts;
     op.step(112, [&] { parts = chosen.split(QChar(u'\0')); });
+    try {
+        const QString folder = parts.size() == 1 || dropped ? QFileInfo(parts.first()).absolutePath()
+                                                            : QDir::cleanPath(parts.value(0));
+        Settings(*m_services.settings).setText(kLastImportFolder, folder);
+    } catch (const Failure &) {
+        // Only a convenience: the import goes on without it.
+    }
     op.step(114, [&] { enterBusy(); });
     const NameSource source = selectedSource();
-    if (parts.size() == 1) {
-        op.step(120, [&] { FileToListview(m_services, this, parts.first(), kind, source); });
+    if (parts.size() == 1 || dropped) {
+        for (const QString &path : parts)
+            op.step(120, [&] { FileToListview(m_services, this, path, kind, source); });
     } else if (parts.size() >= 2) {
         const QString folder = parts.first();
         for (qsizetype i = 1; i < parts.size(); ++i) {

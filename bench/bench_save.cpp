@@ -24,7 +24,7 @@ int main(int argc, char **argv)
     bench::MainWindowBench b;
     Fixture &f = b.fixture;
     Form1 *form = b.form.get();
-    XlsxSpreadsheet sheet(f.shell, f.path(QStringLiteral("sheets")));
+    XlsxSpreadsheet sheet(f.shell);
     f.services.spreadsheet = &sheet;
     form->findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(QStringLiteral("1000000"));
     form->findChild<QPushButton *>(QStringLiteral("PushButton1"))->click();

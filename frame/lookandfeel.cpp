@@ -17,9 +17,25 @@
 #include <QRadioButton>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cmath>
+
 namespace quillfen {
 
 namespace {
+
+double luminance(const QColor &color)
+{
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+QColor mixed(const QColor &a, const QColor &b, double share)
+{
+    return QColor::fromRgbF(float(a.redF() * (1 - share) + b.redF() * share),
+                            float(a.greenF() * (1 - share) + b.greenF() * share),
+                            float(a.blueF() * (1 - share) + b.blueF() * share));
+}
 
 void setBackground(QWidget *widget, const QColor &color)
 {
@@ -28,6 +44,12 @@ void setBackground(QWidget *widget, const QColor &color)
     widget->setBackgroundRole(QPalette::Window);
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, color);
+    // A fixed background under the desktop's own text colour turns white on
+    // white with a dark colour scheme: the text colour goes with it.
+    const QColor text = readableTextOn(color, palette.color(QPalette::Active, QPalette::WindowText));
+    palette.setColor(QPalette::Active, QPalette::WindowText, text);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, text);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, mixed(text, color, 0.45));
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
@@ -39,6 +61,22 @@ bool takesFaceColor(QWidget *control)
 }
 
 } // namespace
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableTextOn(const QColor &background, const QColor &preferred)
+{
+    if (contrastRatio(preferred, background) >= kReadableContrast)
+        return preferred;
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return contrastRatio(black, background) >= contrastRatio(white, background) ? black : white;
+}
 
 QColor buttonFaceColor()
 {
@@ -160,7 +198,8 @@ bool HoverRule::eventFilter(QObject *watched, QEvent *event)
         return QObject::eventFilter(watched, event);
     // A list's scroll bars and header are part of the list.
     auto *control = static_cast<QWidget *>(watched);
-    if (qobject_cast<QAbstractScrollArea *>(control) || !control->childAt(position.toPoint()))
+    const QWidget *child = control->childAt(position.toPoint());
+    if (qobject_cast<QAbstractScrollArea *>(control) || !child || child->property(kLayoutCarrier).toBool())
         m_pointer.hover(m_state);
     return QObject::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QCursor>
 #include <QObject>
 #include <QString>
@@ -13,6 +14,13 @@ namespace quillfen {
 class SkinEngine;
 
 inline constexpr QRgb kBuiltWhite = 0xFFFFFFFF;
+
+// Text needs this contrast with its background to stay readable.
+inline constexpr double kReadableContrast = 4.5;
+// The contrast of two colours, from 1 (same) to 21 (black on white).
+double contrastRatio(const QColor &a, const QColor &b);
+// preferred when it is readable on background, else black or white.
+QColor readableTextOn(const QColor &background, const QColor &preferred);
 
 // The system button-face colour.
 QColor buttonFaceColor();
@@ -56,6 +64,10 @@ private:
     std::optional<QCursor> m_custom;
     State m_state = State::Default;
 };
+
+// Marks the widgets that only carry a window's layout when it scrolls on a
+// small screen: the pointer over them is over the window itself.
+inline constexpr const char *kLayoutCarrier = "quillfenLayoutCarrier";
 
 // Calls WindowPointer::hover with one state whenever the pointer moves over
 // the controls it watches.

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QScrollArea;
+
 namespace quillfen {
 
 class Operation;
@@ -18,6 +20,9 @@ public:
     ProgramWindow(Services &services, const QString &name, int widthTwips, int heightTwips);
 
     WindowPointer &pointer() { return m_pointer; }
+    // Set when the screen's free area was too small for the window: the
+    // controls then scroll inside it.
+    QScrollArea *scrollArea() const { return m_scrollArea; }
     Services &services() { return m_services; }
 
 protected:
@@ -26,12 +31,16 @@ protected:
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // On a screen whose free area is smaller than the window, the window
+    // shrinks to it and its fixed layout scrolls; otherwise nothing changes.
+    void fitIntoScreen();
 
     Services &m_services;
     WindowPointer m_pointer;
 
 private:
     bool m_centred = false;
+    QScrollArea *m_scrollArea = nullptr;
 };
 
 } // namespace quillfen

@@ -1,7 +1,12 @@
 #include "windowkit.h"
 
+#include "lookandfeel.h"
+
+#include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,6 +18,62 @@
 #include <algorithm>
 
 namespace quillfen {
+
+namespace {
+
+// Selected rows stay readable whatever the desktop's selection colours:
+// some dark schemes put white on a light blue.
+void readableSelection(QAbstractItemView *view)
+{
+    QPalette palette = QApplication::palette(view);
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor highlight = palette.color(group, QPalette::Highlight);
+        palette.setColor(group, QPalette::HighlightedText,
+                         readableTextOn(highlight, palette.color(group, QPalette::HighlightedText)));
+    }
+    view->setPalette(palette);
+}
+
+// What every list adds to Qt's view: Ctrl+C copies every selected row, not
+// only the current one, and the selection colours stay readable.
+class ListKeys : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *view = static_cast<QAbstractItemView *>(watched);
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(selectedRowsText(view));
+            return true;
+        }
+        if (event->type() == QEvent::ApplicationPaletteChange)
+            readableSelection(view);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+QString selectedRowsText(const QAbstractItemView *view)
+{
+    const QAbstractItemModel *model = view->model();
+    if (!model || !view->selectionModel())
+        return {};
+    // Ranges, not indexes: selecting all of a million rows is one range.
+    QList<QItemSelectionRange> ranges = view->selectionModel()->selection();
+    std::sort(ranges.begin(), ranges.end(), [](const auto &a, const auto &b) { return a.top() < b.top(); });
+    QStringList lines;
+    int next = 0;
+    for (const QItemSelectionRange &range : ranges) {
+        for (int row = std::max(range.top(), next); row <= range.bottom(); ++row)
+            lines << model->data(model->index(row, 0), Qt::DisplayRole).toString();
+        next = std::max(next, range.bottom() + 1);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
 
 QRect twipsRect(int left, int top, int width, int height)
 {
@@ -47,9 +108,26 @@ void centreOnScreen(QWidget *window)
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    const QRect available = screen->availableGeometry();
     QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
+    frame.moveCenter(available.center());
+    // A window larger than the free area keeps its title bar and close box
+    // on screen.
+    frame.moveLeft(std::max(frame.left(), available.left()));
+    frame.moveTop(std::max(frame.top(), available.top()));
     window->move(frame.topLeft());
+}
+
+QMargins windowFrameMargins(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    if (frame != client)
+        return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                        frame.bottom() - client.bottom());
+    // Not yet known before the window manager has framed the window: room
+    // for a title bar and thin borders.
+    return QMargins(4, 32, 4, 4);
 }
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect geometry)
@@ -65,6 +143,9 @@ QGroupBox *makeFrame(QWidget *parent, const char *name, const QString &caption, 
 {
     auto *frame = new QGroupBox(caption, parent);
     frame->setObjectName(QLatin1String(name));
+    // Said explicitly: a frame inside another is otherwise announced by the
+    // outer frame's caption.
+    frame->setAccessibleName(caption);
     frame->setGeometry(geometry);
     return frame;
 }
@@ -106,6 +187,8 @@ QTreeView *makeListView(QWidget *parent, const char *name, QAbstractItemModel *m
     view->header()->setSectionsMovable(false);
     view->setModel(model);
     view->setGeometry(geometry);
+    readableSelection(view);
+    view->installEventFilter(new ListKeys(view));
     return view;
 }
 

@@ -2,10 +2,12 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QMargins>
 #include <QRect>
 #include <QString>
 
 class QAbstractItemModel;
+class QAbstractItemView;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
@@ -26,7 +28,11 @@ QFont buttonFont();  // Arial, bold, 11.25 pt
 
 // A fixed-size window with a minimize button and no maximize button.
 void makeFixedWindow(QWidget *window, int widthTwips, int heightTwips);
+// Centred in the screen's free area, title bar never above or left of it.
 void centreOnScreen(QWidget *window);
+// The window manager's frame around a window, or an allowance for it
+// before the window is first framed.
+QMargins windowFrameMargins(const QWidget *window);
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect geometry);
 QGroupBox *makeFrame(QWidget *parent, const char *name, const QString &caption, QRect geometry);
@@ -34,8 +40,12 @@ QRadioButton *makeOption(QWidget *parent, const char *name, const QString &capti
 // Tab enters the group on its selected option and then leaves it; with none
 // selected, each option takes Tab. Arrow keys move within a group as in Qt.
 void tabToSelectedOption(const QList<QRadioButton *> &group);
-// A one-column report list over a model: no item widgets, uniform rows.
+// A one-column report list over a model: no item widgets, uniform rows;
+// Ctrl+C copies its selected rows.
 QTreeView *makeListView(QWidget *parent, const char *name, QAbstractItemModel *model, QRect geometry);
+
+// The selected rows of a list in order, one a line.
+QString selectedRowsText(const QAbstractItemView *view);
 
 QIcon applicationIcon();
 

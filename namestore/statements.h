@@ -28,4 +28,13 @@ inline constexpr const char *D3 = "delete from system_lastname where Last=?1 or 
 inline constexpr const char *D4 = "delete from user_firstname";
 inline constexpr const char *D5 = "delete from user_lastname";
 
+// Undo of a delete or clear: the rows it is about to remove, as stored, and
+// the insert that puts a built-in male first name back where it was.
+inline constexpr const char *R1 = "select Mfirst from system_mfirstname where Mfirst=?1 or propercase(Mfirst)=?1";
+inline constexpr const char *R2 = "select Ffirst from system_ffirstname where Ffirst=?1 or propercase(Ffirst)=?1";
+inline constexpr const char *R3 = "select Last from system_lastname where Last=?1 or propercase(Last)=?1";
+inline constexpr const char *R4 = "select firstname from user_firstname";
+inline constexpr const char *R5 = "select lastname from user_lastname";
+inline constexpr const char *I5 = "insert into system_mfirstname (Mfirst) values (?)";
+
 } // namespace quillfen::statements

@@ -277,7 +277,20 @@ DbRecordSet::~DbRecordSet()
 void DbRecordSet::open(const char *sql, DbConnection &connection)
 {
     close();
+    start(connection.prepared(sql), connection);
+}
+
+void DbRecordSet::open(const char *sql, DbConnection &connection, const QString &value)
+{
+    close();
     sqlite3_stmt *statement = connection.prepared(sql);
+    const QByteArray utf8 = value.toUtf8();
+    sqlite3_bind_text(statement, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    start(statement, connection);
+}
+
+void DbRecordSet::start(sqlite3_stmt *statement, DbConnection &connection)
+{
     m_connection = &connection;
     m_statement = statement;
     m_lastColumn.clear();

@@ -88,6 +88,8 @@ public:
     DbRecordSet &operator=(const DbRecordSet &) = delete;
 
     void open(const char *sql, DbConnection &connection);
+    // The same, with the value bound to the select's first parameter.
+    void open(const char *sql, DbConnection &connection, const QString &value);
     ObjectState state() const { return m_statement ? ObjectState::Open : ObjectState::Closed; }
     bool eof() const { return m_eof; }
     // The current row's value of the named column. A null value fails.
@@ -96,6 +98,7 @@ public:
     void close();
 
 private:
+    void start(sqlite3_stmt *statement, DbConnection &connection);
     void step();
 
     DbConnection *m_connection = nullptr;

@@ -72,9 +72,10 @@ QString joinChosenFiles(const QStringList &paths)
     return parts.join(QChar(u'\0'));
 }
 
-QString QtDialogs::openFiles(QWidget *owner, const QString &title, const QString &filter)
+QString QtDialogs::openFiles(QWidget *owner, const QString &title, const QString &filter,
+                             const QString &startFolder)
 {
-    return joinChosenFiles(QFileDialog::getOpenFileNames(owner, title, {}, qtFileFilter(filter)));
+    return joinChosenFiles(QFileDialog::getOpenFileNames(owner, title, startFolder, qtFileFilter(filter)));
 }
 
 QString QtDialogs::browseFolder(QWidget *owner, const QString &title, const QString &startFolder)

@@ -19,10 +19,12 @@ public:
     virtual void messageBox(QWidget *owner, const QString &text, MessageIcon icon, const QString &title) = 0;
     // Empty default; Cancel gives the empty text.
     virtual QString inputBox(QWidget *owner, const QString &prompt, const QString &title) = 0;
-    // Multiple selection. filter is "Description|pattern|Description|pattern|".
+    // Multiple selection, opening in startFolder (empty: the toolkit's
+    // choice). filter is "Description|pattern|Description|pattern|".
     // Gives one full path, or the folder then the bare names separated by NUL
     // characters, or the empty text on Cancel.
-    virtual QString openFiles(QWidget *owner, const QString &title, const QString &filter) = 0;
+    virtual QString openFiles(QWidget *owner, const QString &title, const QString &filter,
+                              const QString &startFolder) = 0;
     // The chosen folder's path, or the empty text on Cancel.
     virtual QString browseFolder(QWidget *owner, const QString &title, const QString &startFolder) = 0;
 };
@@ -32,7 +34,8 @@ class QtDialogs final : public Dialogs
 public:
     void messageBox(QWidget *owner, const QString &text, MessageIcon icon, const QString &title) override;
     QString inputBox(QWidget *owner, const QString &prompt, const QString &title) override;
-    QString openFiles(QWidget *owner, const QString &title, const QString &filter) override;
+    QString openFiles(QWidget *owner, const QString &title, const QString &filter,
+                      const QString &startFolder) override;
     QString browseFolder(QWidget *owner, const QString &title, const QString &startFolder) override;
 };
 

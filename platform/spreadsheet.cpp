@@ -6,7 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
+#include <QFileInfo>
 
 #include <xlsxwriter.h>
 
@@ -22,10 +22,8 @@ Failure workbookFailure(lxw_error error, const QString &file)
 
 } // namespace
 
-XlsxSpreadsheet::XlsxSpreadsheet(Shell &shell, QString folder) : m_shell(shell), m_folder(std::move(folder))
+XlsxSpreadsheet::XlsxSpreadsheet(Shell &shell) : m_shell(shell)
 {
-    if (m_folder.isEmpty())
-        m_folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/quillfen");
 }
 
 XlsxSpreadsheet::~XlsxSpreadsheet()
@@ -44,17 +42,27 @@ void XlsxSpreadsheet::discard()
     }
 }
 
-void XlsxSpreadsheet::newWorkbook()
+void XlsxSpreadsheet::newWorkbook(const QString &folder)
 {
     discard();
-    if (!QDir().mkpath(m_folder))
-        throw Failure(QStringLiteral("The folder '%1' could not be made.").arg(m_folder));
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        throw Failure(QStringLiteral("The folder '%1' does not exist.").arg(folder));
     // Never overwrite an earlier workbook: the user may still have it open.
-    const QString stem = QStringLiteral("Quillfen results %1")
+    // The name is taken at once with an empty file, which the library
+    // replaces when it writes the workbook; a folder that takes no new file
+    // fails here, before any row is written.
+    const QString stem = QStringLiteral("results %1")
                              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss")));
-    QString file = QDir(m_folder).filePath(stem + QStringLiteral(".xlsx"));
-    for (int n = 2; QFile::exists(file); ++n)
-        file = QDir(m_folder).filePath(QStringLiteral("%1 (%2).xlsx").arg(stem).arg(n));
+    QString file;
+    for (int n = 1;; ++n) {
+        file = dir.filePath(n == 1 ? stem + QStringLiteral(".xlsx") : QStringLiteral("%1 (%2).xlsx").arg(stem).arg(n));
+        QFile reserved(file);
+        if (reserved.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        if (!QFileInfo::exists(file))
+            throw Failure(QStringLiteral("The workbook '%1' could not be made: %2").arg(file, reserved.errorString()));
+    }
     m_file = file;
 
     lxw_workbook_options options{};
@@ -62,8 +70,10 @@ void XlsxSpreadsheet::newWorkbook()
     const QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
     options.tmpdir = const_cast<char *>(tmpdir.constData());
     m_workbook = workbook_new_opt(QFile::encodeName(m_file).constData(), &options);
-    if (!m_workbook)
+    if (!m_workbook) {
+        QFile::remove(m_file);
         throw Failure(QStringLiteral("The workbook '%1' could not be made.").arg(m_file));
+    }
     m_sheet = workbook_add_worksheet(m_workbook, nullptr);
     if (!m_sheet) {
         discard();

@@ -17,7 +17,8 @@ class Spreadsheet
 {
 public:
     virtual ~Spreadsheet() = default;
-    virtual void newWorkbook() = 0;
+    // A new workbook that will be saved in the given folder.
+    virtual void newWorkbook(const QString &folder) = 0;
     // Rows and columns count from 1; rows arrive in increasing order. An
     // empty text leaves the cell empty.
     virtual void setCell(int row, int column, const QString &text) = 0;
@@ -27,17 +28,16 @@ public:
     virtual void makeVisible(const std::function<void(const QString &description)> &failedLater) = 0;
 };
 
-// Writes a real .xlsx file, a new one each time under a name of its own in
-// the given folder, in libxlsxwriter's constant-memory mode, and opens it
-// with the desktop's spreadsheet program.
+// Writes a real .xlsx file, a new one each time named "results <date time>"
+// in the folder asked for, in libxlsxwriter's constant-memory mode, and
+// opens it with the desktop's spreadsheet program.
 class XlsxSpreadsheet final : public Spreadsheet
 {
 public:
-    // An empty folder means the user's cache folder.
-    XlsxSpreadsheet(Shell &shell, QString folder = {});
+    explicit XlsxSpreadsheet(Shell &shell);
     ~XlsxSpreadsheet() override;
 
-    void newWorkbook() override;
+    void newWorkbook(const QString &folder) override;
     void setCell(int row, int column, const QString &text) override;
     void autoFitColumns() override;
     void makeVisible(const std::function<void(const QString &description)> &failedLater) override;
@@ -49,7 +49,6 @@ private:
     void discard();
 
     Shell &m_shell;
-    QString m_folder;
     QString m_file;
     lxw_workbook *m_workbook = nullptr;
     lxw_worksheet *m_sheet = nullptr;

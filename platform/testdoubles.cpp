@@ -17,15 +17,16 @@ QString ScriptedDialogs::inputBox(QWidget *, const QString &prompt, const QStrin
     return answers.isEmpty() ? QString() : answers.dequeue();
 }
 
-QString ScriptedDialogs::openFiles(QWidget *, const QString &title, const QString &filter)
+QString ScriptedDialogs::openFiles(QWidget *, const QString &title, const QString &filter,
+                                   const QString &startFolder)
 {
-    shown.append({QStringLiteral("open"), title, title, MessageIcon::None, filter});
+    shown.append({QStringLiteral("open"), title, title, MessageIcon::None, filter, startFolder});
     return answers.isEmpty() ? QString() : answers.dequeue();
 }
 
 QString ScriptedDialogs::browseFolder(QWidget *, const QString &title, const QString &startFolder)
 {
-    shown.append({QStringLiteral("folder"), title, title, MessageIcon::None, startFolder});
+    shown.append({QStringLiteral("folder"), title, title, MessageIcon::None, startFolder, startFolder});
     return answers.isEmpty() ? QString() : answers.dequeue();
 }
 

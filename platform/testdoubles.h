@@ -24,11 +24,13 @@ public:
         QString title;
         MessageIcon icon = MessageIcon::None;
         QString extra; // filter or start folder
+        QString startFolder; // of either picker
     };
 
     void messageBox(QWidget *owner, const QString &text, MessageIcon icon, const QString &title) override;
     QString inputBox(QWidget *owner, const QString &prompt, const QString &title) override;
-    QString openFiles(QWidget *owner, const QString &title, const QString &filter) override;
+    QString openFiles(QWidget *owner, const QString &title, const QString &filter,
+                      const QString &startFolder) override;
     QString browseFolder(QWidget *owner, const QString &title, const QString &startFolder) override;
 
     // Answers for input boxes, file and folder pickers, taken in order; an

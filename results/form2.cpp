@@ -15,9 +15,12 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QShortcut>
 #include <QTreeView>
 
 namespace quillfen {
@@ -52,6 +55,17 @@ void Form2::buildControls()
     tabToSelectedOption({Option4, Option5, Option6});
     Option4->setChecked(true);
     ListView1 = makeListView(this, "ListView1", m_results, twipsRect(120, 1395, 7800, 4935));
+    // Announced by its column's caption, with how many names it holds.
+    ListView1->setAccessibleName(QStringLiteral("Names"));
+    const auto describe = [this] {
+        const qsizetype count = m_results->count();
+        ListView1->setAccessibleDescription(
+            (count == 1 ? QStringLiteral("%1 name") : QStringLiteral("%1 names")).arg(QLocale().toString(count)));
+    };
+    connect(m_results, &QAbstractItemModel::modelReset, this, describe);
+    connect(m_results, &QAbstractItemModel::rowsInserted, this, describe);
+    connect(m_results, &QAbstractItemModel::rowsRemoved, this, describe);
+    describe();
     Frame4 = makeFrame(this, "Frame4", QStringLiteral("Save Results To This Folder"), twipsRect(120, 6360, 7800, 810));
     Text2 = new QLineEdit(Frame4);
     Text2->setObjectName(QStringLiteral("Text2"));
@@ -69,6 +83,9 @@ void Form2::buildControls()
     connect(PushButton2, &QPushButton::clicked, this, &Form2::PushButton2_Click);
     connect(PushButton1, &QPushButton::clicked, this, &Form2::PushButton1_Click);
     connect(Text2, &QLineEdit::textChanged, this, &Form2::Text2_Change);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &Form2::PushButton8_Click);
+    // Ctrl+A and Shift or Ctrl with the mouse select many rows for Ctrl+C.
+    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
     using State = WindowPointer::State;
     auto *arrow = new HoverRule(m_pointer, State::Default, this);
@@ -161,6 +178,16 @@ void Form2::saveWorkbook(int firstLine)
 {
     Operation op(m_services, this, tag("PushButton2_Click"));
     const bool twoCells = firstLine == 128;
+    // The workbook goes where the text file would, so the user finds it.
+    bool isFolder = false;
+    op.step(firstLine, [&] { isFolder = IsFolder(Text2->text()); });
+    if (!isFolder) {
+        op.step(firstLine, [&] {
+            m_services.dialogs->messageBox(this, QStringLiteral("Folder does not exist. Please select another folder."),
+                                           MessageIcon::None, m_services.applicationTitle);
+        });
+        return;
+    }
     // When the workbook cannot be made, filled or shown, one box says so and
     // the save ends: a box for every cell would help no one.
     Spreadsheet *sheet = m_services.spreadsheet;
@@ -169,7 +196,11 @@ void Form2::saveWorkbook(int firstLine)
                 throw Failure(QStringLiteral("No spreadsheet program is available."));
         }))
         return;
-    if (!op.step(firstLine + 4, [&] { sheet->newWorkbook(); }))
+    // A million rows take seconds to write: the hourglass shows meanwhile.
+    const WindowPointer::State pointerBefore = m_pointer.state();
+    m_pointer.setState(WindowPointer::State::Hourglass);
+    const auto restorePointer = qScopeGuard([&] { m_pointer.setState(pointerBefore); });
+    if (!op.step(firstLine + 4, [&] { sheet->newWorkbook(CleanPath(Text2->text())); }))
         return;
     const NameRows &rows = m_results->rows();
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -202,7 +233,8 @@ void Form2::PushButton1_Click()
     Operation op(m_services, this, tag("PushButton1_Click"));
     QString folder;
     op.step(100, [&] {
-        folder = m_services.dialogs->browseFolder(this, QStringLiteral("Save To This Folder"), QString());
+        // The chooser opens in the current save folder.
+        folder = m_services.dialogs->browseFolder(this, QStringLiteral("Save To This Folder"), Text2->text());
     });
     if (folder.isEmpty())
         return;

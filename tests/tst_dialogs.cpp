@@ -175,6 +175,7 @@ private Q_SLOTS:
         QString shownTitle, windowSystemTitle, selectedFilter;
         QStringList filters;
         QFileDialog::FileMode mode{};
+        QString startedIn;
         bool seen = false;
         auto choose = [&](const QString &typed) {
             whenOpen<QFileDialog>(
@@ -184,6 +185,7 @@ private Q_SLOTS:
                     filters = dialog->nameFilters();
                     selectedFilter = dialog->selectedNameFilter();
                     mode = dialog->fileMode();
+                    startedIn = dialog->directory().canonicalPath();
                     dialog->setDirectory(dir.path());
                     if (typed.isEmpty()) {
                         dialog->reject();
@@ -197,8 +199,9 @@ private Q_SLOTS:
 
         // Several files: the folder, then the bare names, NUL-separated.
         choose(QStringLiteral("\"a.txt\" \"b b.txt\""));
-        const QString several = dialogs.openFiles(nullptr, title, filter);
+        const QString several = dialogs.openFiles(nullptr, title, filter, dir.path());
         QVERIFY(seen);
+        QCOMPARE(startedIn, QDir(dir.path()).canonicalPath());
         QCOMPARE(shownTitle, title);
         QCOMPARE(windowSystemTitle, title);
         QCOMPARE(filters, (QStringList{QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")}));
@@ -212,14 +215,14 @@ private Q_SLOTS:
 
         // One file: its full path alone.
         choose(QStringLiteral("c.csv"));
-        const QString one = dialogs.openFiles(nullptr, title, filter);
+        const QString one = dialogs.openFiles(nullptr, title, filter, QString());
         QVERIFY(seen);
         QVERIFY(!one.contains(QChar(u'\0')));
         QCOMPARE(QFileInfo(one).canonicalFilePath(), QFileInfo(dir.filePath(QStringLiteral("c.csv"))).canonicalFilePath());
 
         // Cancel: the empty text.
         choose(QString());
-        QCOMPARE(dialogs.openFiles(nullptr, title, filter), QString());
+        QCOMPARE(dialogs.openFiles(nullptr, title, filter, QString()), QString());
         QVERIFY(seen);
     }
 };

@@ -14,6 +14,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QImage>
+#include <QUrl>
+#include <QXmlStreamReader>
 
 #include <unistd.h>
 
@@ -203,11 +206,30 @@ private Q_SLOTS:
         const QString appstream = QStandardPaths::findExecutable(QStringLiteral("appstreamcli"));
         if (!appstream.isEmpty()) {
             QProcess validate;
-            validate.start(appstream, {QStringLiteral("validate"), QStringLiteral("--no-net"),
+            validate.start(appstream, {QStringLiteral("validate"), QStringLiteral("--pedantic"), QStringLiteral("--no-net"),
                                        prefix + QStringLiteral("/share/metainfo/org.quillfen.Quillfen.metainfo.xml")});
             QVERIFY(validate.waitForFinished(30000));
             QVERIFY2(validate.exitCode() == 0, validate.readAll().constData());
         }
+
+        // Every screenshot of the metainfo is committed beside it, at the
+        // size the entry gives.
+        QFile metainfo(QStringLiteral(QUILLFEN_SOURCE_DIR "/desktop/org.quillfen.Quillfen.metainfo.xml"));
+        QVERIFY(metainfo.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&metainfo);
+        int screenshots = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("image"))
+                continue;
+            const QSize declared(xml.attributes().value(QLatin1String("width")).toInt(),
+                                 xml.attributes().value(QLatin1String("height")).toInt());
+            const QString name = QUrl(xml.readElementText()).fileName();
+            const QImage image(QStringLiteral(QUILLFEN_SOURCE_DIR "/desktop/") + name);
+            QVERIFY2(!image.isNull(), qPrintable(name));
+            QCOMPARE(image.size(), declared);
+            ++screenshots;
+        }
+        QCOMPARE(screenshots, 2);
 
         // Started by a user who cannot write the prefix: settings and the
         // per-user database go to that user's folders; the shipped file stays.

@@ -9,7 +9,12 @@
 #include "namelistmodel.h"
 #include "skin.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -21,6 +26,8 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <algorithm>
+
 using namespace quillfen;
 
 namespace {
@@ -31,12 +38,109 @@ QColor background(QWidget *window, const char *name = nullptr)
     return w->palette().color(QPalette::Window);
 }
 
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 void addSkinFile(Fixture &f, const QByteArray &content)
 {
     QDir(f.folder()).mkpath(QStringLiteral("x"));
     QFile file(f.path(QStringLiteral("x/o.cjs")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
+}
+
+// A dark colour scheme as qt6ct or a dark GTK theme hands it to Qt.
+QPalette darkPalette()
+{
+    QPalette p;
+    const QColor window(0x2b, 0x2b, 0x2b), base(0x1e, 0x1e, 0x1e), light(0xee, 0xee, 0xee), dim(0x80, 0x80, 0x80);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, light);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::Text, light);
+    p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+    p.setColor(QPalette::ButtonText, light);
+    p.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, base);
+    p.setColor(QPalette::ToolTipText, light);
+    p.setColor(QPalette::PlaceholderText, dim);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, dim);
+    return p;
+}
+
+// The contrast of the text in a part of a rendered image: its most common
+// colour is the background, the pixel that differs most is the text. Text
+// that cannot be told from its background scores 1.
+double textContrast(const QImage &image, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xFF000000];
+    if (counts.isEmpty())
+        return 0;
+    const QRgb background = std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
+                                             [](auto a, auto b) { return a.second < b.second; })->first;
+    double best = 1;
+    for (auto it = counts.keyBegin(); it != counts.keyEnd(); ++it)
+        best = std::max(best, contrastRatio(QColor(*it), QColor(background)));
+    return best;
+}
+
+// Every caption, list row, text box, button and progress text of a window,
+// each with the contrast of its text; those below readable are listed.
+QStringList unreadableParts(QWidget *window)
+{
+    const qreal dpr = window->devicePixelRatioF();
+    const QImage image = window->grab().toImage();
+    QStringList unreadable;
+    auto check = [&](QWidget *w, QRect area, const QString &what) {
+        const QRect inWindow(w->mapTo(window, area.topLeft()), area.size());
+        const QRectF scaled(QPointF(inWindow.topLeft()) * dpr, QSizeF(inWindow.size()) * dpr);
+        const double ratio = textContrast(image, scaled.toRect());
+        if (ratio < kReadableContrast)
+            unreadable << QStringLiteral("%1 %2: %3").arg(window->objectName(), what).arg(ratio, 0, 'f', 2);
+    };
+    for (auto *option : window->findChildren<QRadioButton *>()) {
+        // The caption, right of the round indicator.
+        const int skip = option->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, option)
+                       + option->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, option);
+        check(option, option->rect().adjusted(skip, 0, 0, 0), option->text());
+    }
+    for (auto *frame : window->findChildren<QGroupBox *>()) {
+        QStyleOptionGroupBox opt;
+        opt.initFrom(frame);
+        opt.text = frame->title();
+        opt.textAlignment = frame->alignment();
+        opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        opt.lineWidth = 1;
+        const QRect label = frame->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, frame);
+        check(frame, label, frame->title());
+    }
+    for (auto *button : window->findChildren<QPushButton *>())
+        check(button, button->rect().adjusted(4, 4, -4, -4), button->text());
+    for (auto *box : window->findChildren<QLineEdit *>())
+        check(box, box->rect().adjusted(3, 3, -3, -3), box->objectName());
+    for (auto *bar : window->findChildren<QProgressBar *>())
+        check(bar, bar->rect().adjusted(3, 3, -3, -3), bar->objectName());
+    for (auto *list : window->findChildren<QTreeView *>()) {
+        QHeaderView *header = list->header();
+        check(header, header->rect().adjusted(2, 1, -2, -1), list->objectName() + QStringLiteral(" header"));
+        for (int row = 0; row < 3; ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            const QRect rowRect = list->visualRect(index);
+            check(list->viewport(), rowRect, QStringLiteral("%1 row %2%3").arg(list->objectName()).arg(row + 1)
+                                                .arg(list->selectionModel()->isSelected(index) ? QStringLiteral(" (selected)") : QString()));
+        }
+    }
+    return unreadable;
 }
 
 void addHandFile(Fixture &f)
@@ -85,9 +189,12 @@ private Q_SLOTS:
         for (const char *name : {"Frame1", "Frame6", "Option2", "Option8"})
             QCOMPARE(background(form.get(), name), buttonFaceColor());
         QCOMPARE(background(form.get()), buttonFaceColor());
-        // Push buttons, lists and text boxes are left alone.
-        for (const char *name : {"PushButton1", "ListView1", "Text1", "ProgressBar1"})
+        // Push buttons and text boxes are left alone; lists keep their
+        // background and only make sure their selection is readable.
+        for (const char *name : {"PushButton1", "Text1", "ProgressBar1"})
             QVERIFY(!form->findChild<QWidget *>(QLatin1String(name))->testAttribute(Qt::WA_SetPalette));
+        auto *list = control<QWidget>(form.get(), "ListView1");
+        QCOMPARE(list->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
     }
 
     void rejectedSkinFile()
@@ -123,6 +230,48 @@ private Q_SLOTS:
         skin.setApplyToNewWindows(true);
         skin.applyNewWindow(&later);
         QCOMPARE(later.styleSheet(), window.styleSheet());
+    }
+
+    // Under a dark desktop palette every caption, row and text box keeps
+    // readable text, with the shipped skin and without it.
+    void readableUnderDarkPalette_data()
+    {
+        QTest::addColumn<bool>("skinned");
+        QTest::newRow("without skin") << false;
+        QTest::newRow("with skin") << true;
+    }
+    void readableUnderDarkPalette()
+    {
+        QFETCH(bool, skinned);
+        const QPalette saved = QApplication::palette();
+        QApplication::setPalette(darkPalette());
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(saved); });
+
+        Fixture f;
+        f.copyShippedDatabase();
+        StyleSheetSkin skin;
+        f.services.skin = &skin;
+        if (skinned)
+            addSkinFile(f, readAll(QStringLiteral(QUILLFEN_BIN_DIR "/x/o.cjs")));
+        auto form = f.loadMainWindow();
+        form->showLoaded();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        // A selected row in each list, shown without the focus.
+        for (const char *name : {"ListView1", "ListView2"}) {
+            auto *list = control<QTreeView>(form.get(), name);
+            list->setCurrentIndex(list->model()->index(1, 0));
+        }
+        QStringList unreadable = unreadableParts(form.get());
+
+        Form2 &results = form->form2();
+        for (const char *name : {"Ann Doe", "Bo Roe", "Cy Poe"})
+            results.results().append(QString::fromLatin1(name));
+        results.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&results));
+        auto *list = control<QTreeView>(&results, "ListView1");
+        list->setCurrentIndex(list->model()->index(1, 0));
+        unreadable << unreadableParts(&results);
+        QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QStringLiteral("\n"))));
     }
 
     void cursorFile()

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -274,8 +276,12 @@ private Q_SLOTS:
     {
         Results r({QStringLiteral("Ann Doe"), QStringLiteral("Cy"), QStringLiteral(" "), QString(),
                    QStringLiteral("a b c"), QStringLiteral("Zoë Ødegaard")});
-        XlsxSpreadsheet sheet(r.f.shell, r.f.path(QStringLiteral("sheets")));
+        XlsxSpreadsheet sheet(r.f.shell);
         r.f.services.spreadsheet = &sheet;
+        const QString folder = r.f.path(QStringLiteral("sheets"));
+        QVERIFY(QDir().mkpath(folder));
+        // The save folder box as the folder chooser leaves it.
+        r.setFolder(folder + QStringLiteral("/"));
 
         r.choose("Option5");
         r.save();
@@ -283,6 +289,9 @@ private Q_SLOTS:
         QCOMPARE(r.f.shell.opened.size(), 1);
         const QString two = r.f.shell.opened.last().toLocalFile();
         QCOMPARE(two, sheet.lastFile());
+        const QRegularExpression named(QStringLiteral(R"(results \d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d( \(\d+\))?\.xlsx)"));
+        QCOMPARE(QFileInfo(two).absolutePath(), folder);
+        QVERIFY2(named.match(QFileInfo(two).fileName()).hasMatch(), qPrintable(two));
         const QMap<QString, QString> expectedTwo{{QStringLiteral("A1"), QStringLiteral("Ann")},
                                                  {QStringLiteral("B1"), QStringLiteral("Doe")},
                                                  {QStringLiteral("A2"), QStringLiteral("Cy")},
@@ -301,12 +310,66 @@ private Q_SLOTS:
         const QString one = r.f.shell.opened.last().toLocalFile();
         QVERIFY(one != two);
         QVERIFY(QFile::exists(two)); // never overwritten
+        QVERIFY(named.match(QFileInfo(one).fileName()).hasMatch());
         const QMap<QString, QString> expectedOne{{QStringLiteral("A1"), QStringLiteral("Ann Doe")},
                                                  {QStringLiteral("A2"), QStringLiteral("Cy")},
                                                  {QStringLiteral("A3"), QStringLiteral(" ")},
                                                  {QStringLiteral("A5"), QStringLiteral("a b c")},
                                                  {QStringLiteral("A6"), QStringLiteral("Zoë Ødegaard")}};
         QCOMPARE(cells(one), expectedOne);
+
+        // Saves within one second each get a file of their own; nothing
+        // else is left in the folder.
+        for (int i = 0; i < 3; ++i)
+            r.save();
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 5);
+        QCOMPARE(QSet<QUrl>(r.f.shell.opened.begin(), r.f.shell.opened.end()).size(), 5);
+    }
+
+    void workbookFolderMissing()
+    {
+        Results r({QStringLiteral("Ann Doe")});
+        XlsxSpreadsheet sheet(r.f.shell);
+        r.f.services.spreadsheet = &sheet;
+        for (const char *option : {"Option5", "Option6"}) {
+            r.f.dialogs.clear();
+            r.setFolder(r.f.path(QStringLiteral("gone/")));
+            r.choose(option);
+            r.save();
+            QCOMPARE(r.f.dialogs.messages(),
+                     QStringList{QStringLiteral("Folder does not exist. Please select another folder.")});
+            QCOMPARE(r.f.dialogs.shown.first().title, r.f.services.applicationTitle);
+        }
+        QVERIFY(r.f.shell.opened.isEmpty());
+    }
+
+    // The hourglass shows while the workbook is written and goes after.
+    void workbookBusyPointer()
+    {
+        struct Watching final : Spreadsheet {
+            Spreadsheet &real;
+            QList<int> shapes;
+            explicit Watching(Spreadsheet &real) : real(real) {}
+            void sample()
+            {
+                const QCursor *shown = QGuiApplication::overrideCursor();
+                shapes << (shown ? int(shown->shape()) : -1);
+            }
+            void newWorkbook(const QString &folder) override { sample(), real.newWorkbook(folder); }
+            void setCell(int row, int column, const QString &text) override { sample(), real.setCell(row, column, text); }
+            void autoFitColumns() override { real.autoFitColumns(); }
+            void makeVisible(const std::function<void(const QString &)> &failed) override { sample(), real.makeVisible(failed); }
+        };
+        Results r({QStringLiteral("Ann Doe"), QStringLiteral("Bo Roe")});
+        XlsxSpreadsheet sheet(r.f.shell);
+        Watching watching(sheet);
+        r.f.services.spreadsheet = &watching;
+        r.setFolder(r.f.folder());
+        r.choose("Option6");
+        r.save();
+        QCOMPARE(watching.shapes, QList<int>(4, int(Qt::WaitCursor)));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(r.f.shell.opened.size(), 1);
     }
 
     void workbookOpener()
@@ -328,8 +391,9 @@ private Q_SLOTS:
 
         Results r({QStringLiteral("Ann Doe")});
         DesktopShell shell;
-        XlsxSpreadsheet sheet(shell, r.f.path(QStringLiteral("sheets")));
+        XlsxSpreadsheet sheet(shell);
         r.f.services.spreadsheet = &sheet;
+        r.setFolder(r.f.folder());
         // No program for .xlsx: the box of the opening step names the file.
         setOpener(3);
         for (const auto &[option, line] : {std::pair{"Option5", 146}, std::pair{"Option6", 162}}) {
@@ -360,15 +424,23 @@ private Q_SLOTS:
     void workbookThatCannotBeMade()
     {
         Results r({QStringLiteral("Ann Doe"), QStringLiteral("Bo Roe")});
-        // The workbook folder would have to be made inside a file.
-        XlsxSpreadsheet sheet(r.f.shell, r.f.path(QStringLiteral("names.db/sheets")));
+        // A save folder that takes no new files.
+        QFile::setPermissions(r.f.folder(), QFile::Permissions(0x7755));
+        const QString folder = r.f.path(QStringLiteral("locked"));
+        QVERIFY(QDir().mkpath(folder));
+        QFile::setPermissions(folder, QFile::Permissions(0x5555));
+        const auto unlock = qScopeGuard([&] { QFile::setPermissions(folder, QFile::Permissions(0x7755)); });
+        XlsxSpreadsheet sheet(r.f.shell);
         r.f.services.spreadsheet = &sheet;
+        r.setFolder(folder);
         r.choose("Option5");
-        r.save();
-        const QStringList boxes = r.f.dialogs.messages();
-        QCOMPARE(boxes.size(), 1);
-        QVERIFY(boxes.first().contains(QStringLiteral("PushButton2_Click at line 132\r")));
-        QVERIFY(r.f.shell.opened.isEmpty());
+        QVERIFY(asUnprivileged([&] {
+            r.save();
+            const QStringList boxes = r.f.dialogs.messages();
+            return boxes.size() == 1 && boxes.first().contains(QStringLiteral("PushButton2_Click at line 132\r"))
+                && r.f.shell.opened.isEmpty() && !QGuiApplication::overrideCursor();
+        }));
+        QVERIFY(QDir(folder).isEmpty());
     }
 
     void folderChooser_data()
@@ -391,7 +463,7 @@ private Q_SLOTS:
         const auto &dialog = r.f.dialogs.shown.first();
         QCOMPARE(dialog.kind, QStringLiteral("folder"));
         QCOMPARE(dialog.text, QStringLiteral("Save To This Folder"));
-        QCOMPARE(dialog.extra, QString());
+        QCOMPARE(dialog.startFolder, QStringLiteral("/before/"));
         QCOMPARE(control<QLineEdit>(r.window, "Text2")->text(), box);
         QCOMPARE(r.f.setting(QStringLiteral("Text2")), box);
         QCOMPARE(r.f.hasSetting(QStringLiteral("LastFolderDot")), !chosen.isEmpty());

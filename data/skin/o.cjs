@@ -1,11 +1,15 @@
-/* Quillfen skin: a quiet, flat look. Geometry and fonts stay as laid out. */
+/* Quillfen skin: a quiet, flat look. Geometry and fonts stay as laid out.
+   Every rule that sets a background sets its text colour too, so a dark
+   desktop colour scheme cannot put light text on these light fills. */
 
 QWidget#Form1, QWidget#Form2 {
     background-color: #eef1f4;
+    color: #1f2a35;
 }
 
 QGroupBox {
     background-color: #eef1f4;
+    color: #2b3a48;
     border: 1px solid #c3ccd5;
     border-radius: 4px;
     margin-top: 8px;
@@ -64,20 +68,24 @@ QPushButton:pressed {
     background-color: #c9d8e8;
 }
 
+/* A focus frame that stands out from the hover border. */
 QPushButton:focus {
-    border: 1px solid #2f5d8a;
+    border: 2px solid #1f4a75;
 }
 
 QLineEdit {
     background-color: #ffffff;
+    color: #1d2b38;
     border: 1px solid #9fb0c1;
     border-radius: 3px;
     padding: 0 4px;
     selection-background-color: #2f5d8a;
+    selection-color: #ffffff;
 }
 
 QTreeView {
     background-color: #ffffff;
+    color: #1d2b38;
     alternate-background-color: #f6f8fa;
     border: 1px solid #9fb0c1;
     selection-background-color: #2f5d8a;
