@@ -71,6 +71,8 @@ private Q_SLOTS:
         QTest::newRow("below 32 bits") << QStringLiteral("-3000000000") << QString() << 0;
         QTest::newRow("exponent below the smallest double") << QStringLiteral("1e-400") << QString() << 0;
         QTest::newRow("exponent above the largest double") << QStringLiteral("1e400") << kTooMany << -1;
+        // Below the most negative double: still a number, and no names.
+        QTest::newRow("negative beyond the largest double") << QStringLiteral("-1e400") << QString() << 0;
         QTest::newRow("inf") << QStringLiteral("inf") << kNotANumber << -1;
         QTest::newRow("nan") << QStringLiteral("nan") << kNotANumber << -1;
     }

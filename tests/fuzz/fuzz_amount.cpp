@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 __builtin_trap();
             break;
         case Amount::Verdict::Accepted:
-            if (!std::isfinite(amount.value) || amount.value >= 1000001.0 || nameCount(amount.value) > 1000001)
+            // A negative overflow ("-1e400") is accepted as minus infinity: no names.
+            if (std::isnan(amount.value) || amount.value >= 1000001.0 || nameCount(amount.value) > 1000001)
                 __builtin_trap();
             break;
         }
