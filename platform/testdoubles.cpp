@@ -6,14 +6,14 @@ namespace quillfen {
 
 void ScriptedDialogs::messageBox(QWidget *, const QString &text, MessageIcon icon, const QString &title)
 {
-    shown.append({QStringLiteral("message"), text, title, icon, {}});
+    shown.append({QStringLiteral("message"), text, title, icon, {}, {}});
     if (onMessage)
         onMessage(shown.last());
 }
 
 QString ScriptedDialogs::inputBox(QWidget *, const QString &prompt, const QString &title)
 {
-    shown.append({QStringLiteral("input"), prompt, title, MessageIcon::None, {}});
+    shown.append({QStringLiteral("input"), prompt, title, MessageIcon::None, {}, {}});
     return answers.isEmpty() ? QString() : answers.dequeue();
 }
 

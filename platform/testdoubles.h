@@ -23,7 +23,7 @@ public:
         QString text; // message text, prompt, or title of a picker
         QString title;
         MessageIcon icon = MessageIcon::None;
-        QString extra; // filter or start folder
+        QString extra; // filter of the file picker, start folder of the folder picker
         QString startFolder; // of either picker
     };
 
