@@ -52,7 +52,7 @@ int main(int argc, char **argv)
     form->findChild<QRadioButton *>(QStringLiteral("Option8"))->click();
     const QString names = writeNames(f.path(QStringLiteral("million.txt")), 1000000);
 
-    bench::timeRuns("FileToListview, 1,000,000 names, one file", 3, [&] {
+    bench::timeRuns("import of a 1,000,000-line file (target <= 800 ms)", 5, [&] {
         f.dialogs.clear();
         FileToListview(f.services, form, names, ImportKind::LastNames, NameSource::User);
     });
