@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QToolTip>
@@ -177,6 +178,12 @@ void Form1::connectHandlers()
 
 void Form1::Form_Load()
 {
+    m_loading = true;
+    m_readWhileLoading.reset();
+    const auto loaded = qScopeGuard([this] {
+        m_loading = false;
+        m_readWhileLoading.reset();
+    });
     Operation op(m_services, this, errorTag(QStringLiteral("Form1"), QStringLiteral("Form_Load")));
 
     op.step(100, [&] { ApplySkin(this, *m_services.skin, m_services.programFolder); });
@@ -441,14 +448,21 @@ Gender Form1::selectedGender() const
 
 void Form1::RefreshNameLists()
 {
+    const NameSource source = selectedSource();
+    const std::pair read{source, source == NameSource::User ? Gender::None : selectedGender()};
+    if (m_loading && m_readWhileLoading == read)
+        return;
+    m_readWhileLoading.reset();
     enterBusy();
     try {
-        refillNameLists(m_services.databaseFile, selectedSource(), selectedGender(), *m_firstNames, *m_lastNames);
+        refillNameLists(m_services.databaseFile, source, selectedGender(), *m_firstNames, *m_lastNames);
     } catch (...) {
         leaveBusy();
         throw;
     }
     leaveBusy();
+    if (m_loading)
+        m_readWhileLoading = read;
 }
 
 void Form1::removeSelectedEntry(QTreeView *view, NameListModel &list)

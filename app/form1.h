@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -118,6 +119,11 @@ private:
         QStringList names;
     };
     std::vector<Removed> m_removed;
+    // While the window loads, the lists as last read in full: the restored
+    // options' handlers then skip a refill of the same source and gender,
+    // which nothing could have changed in between.
+    bool m_loading = false;
+    std::optional<std::pair<NameSource, Gender>> m_readWhileLoading;
 
     QPushButton *PushButton1 = nullptr;
     QPushButton *PushButton2 = nullptr;

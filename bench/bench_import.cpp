@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 
+#include <ctime>
 #include <random>
 
 using namespace quillfen;
@@ -40,6 +41,14 @@ QString writeNames(const QString &path, qint64 count)
     return path;
 }
 
+// Processor time of this thread in milliseconds.
+double cpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -52,10 +61,13 @@ int main(int argc, char **argv)
     form->findChild<QRadioButton *>(QStringLiteral("Option8"))->click();
     const QString names = writeNames(f.path(QStringLiteral("million.txt")), 1000000);
 
-    bench::timeRuns("FileToListview, 1,000,000 names, one file", 3, [&] {
+    const double cpuStart = cpuMilliseconds();
+    bench::timeRuns("import of a 1,000,000-line file (target <= 800 ms)", 5, [&] {
         f.dialogs.clear();
         FileToListview(f.services, form, names, ImportKind::LastNames, NameSource::User);
     });
+    // The commits' syncs wait on the disk: the processor time is the steadier figure.
+    std::printf("%-58s mean %10.1f ms processor time\n", "", (cpuMilliseconds() - cpuStart) / 5);
     if (!f.dialogs.shown.isEmpty())
         std::printf("unexpected box: %s\n", qPrintable(f.dialogs.shown.first().text));
 

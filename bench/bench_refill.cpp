@@ -69,6 +69,6 @@ int main(int argc, char **argv)
     fillUserFirstNames(b.fixture.databaseFile(), 1000000);
     form->findChild<QRadioButton *>(QStringLiteral("Option8"))->click();
     std::printf("rows: %lld user first names\n", qlonglong(form->firstNames().count()));
-    timeRefills("RefreshNameLists, user list, 1,000,000 first names", 5, [&] { form->RefreshNameLists(); });
+    timeRefills("refill of a 1,000,000-name user list (target <= 500 ms)", 7, [&] { form->RefreshNameLists(); });
     return 0;
 }

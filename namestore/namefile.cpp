@@ -185,7 +185,8 @@ void NameFileReader::read(const std::function<bool(QStringView name, PieceEnd en
             ++m_apostropheLines;
         else
             more = sink(text, end);
-        text.clear();
+        // resize, not clear: clear would free the buffer, grown again for the next name.
+        text.resize(0);
         return more;
     };
 
@@ -206,7 +207,7 @@ void NameFileReader::read(const std::function<bool(QStringView name, PieceEnd en
                 ++m_windows1252Names;
                 break;
             }
-            bytes.clear();
+            bytes.resize(0);
             return deliver(name, end);
         };
         while (!m_device.atEnd()) {

@@ -5,7 +5,12 @@
 #include "filesystem.h"
 
 #include <QFile>
-#include <QStringList>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace quillfen {
 
@@ -76,26 +81,36 @@ ImportReport importNameFile(const QString &databaseFile, const QString &path, Im
             throw Failure(QStringLiteral("%1: '%2'").arg(file.errorString(), path));
     });
 
-    // The names since the last commit. A full disk (or an I/O error) makes the
-    // engine roll back the whole open batch, not only the failed insert: the
-    // names read before it are then stored again.
-    QStringList batch;
+    // The names since the last commit, as UTF-8 one after another. A full disk
+    // (or an I/O error) makes the engine roll back the whole open batch, not
+    // only the failed insert: the names read before it are then stored again.
+    std::string batch;
+    std::vector<size_t> batchEnds;
+    const auto clearBatch = [&] {
+        batch.clear();
+        batchEnds.clear();
+    };
     if (opened) {
         const char *insert = insertStatement(source, kind);
         const auto keepBatch = [&] {
-            if (connection.inTransaction() || batch.isEmpty())
+            if (connection.inTransaction() || batchEnds.empty())
                 return;
             try {
                 connection.begin();
-                for (const QString &kept : std::as_const(batch))
-                    connection.execute(insert, kept);
+                size_t begin = 0;
+                for (const size_t end : batchEnds) {
+                    connection.executeUtf8(insert, std::string_view(batch).substr(begin, end - begin));
+                    begin = end;
+                }
                 connection.commit();
-                report.stored += batch.size();
+                report.stored += qint64(batchEnds.size());
             } catch (const DatabaseFailure &) {
                 // The failure of the insert is the one reported.
             }
-            batch.clear();
+            clearBatch();
         };
+        // One encoder for every name, writing straight into the batch.
+        QStringEncoder toUtf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
         NameFileReader reader(file);
         report.read = step(failed, 110, [&] {
             reader.read([&](QStringView name, PieceEnd end) {
@@ -106,14 +121,30 @@ ImportReport importNameFile(const QString &databaseFile, const QString &path, Im
                     try {
                         if (!connection.inTransaction())
                             connection.begin();
-                        const QString value = cutName(name.toString());
-                        connection.execute(insert, value);
+                        const QStringView value = cutName(name);
+                        const size_t begin = batch.size();
+                        if (std::any_of(value.begin(), value.end(), [](QChar c) { return c.isSurrogate(); })) {
+                            // A broken pair is stored as toUtf8 writes it ('?').
+                            const QByteArray utf8 = value.toUtf8();
+                            batch.append(utf8.constData(), size_t(utf8.size()));
+                        } else {
+                            batch.resize(begin + size_t(toUtf8.requiredSpace(value.size())));
+                            char *end = toUtf8.appendToBuffer(batch.data() + begin, value);
+                            batch.resize(size_t(end - batch.data()));
+                        }
+                        batchEnds.push_back(batch.size());
+                        try {
+                            connection.executeUtf8(insert, std::string_view(batch).substr(begin));
+                        } catch (...) {
+                            batch.resize(begin);
+                            batchEnds.pop_back();
+                            throw;
+                        }
                         report.cut += value.size() < name.size();
-                        batch.append(value);
-                        if (batch.size() == kBatch) {
+                        if (batchEnds.size() == kBatch) {
                             connection.commit();
-                            report.stored += batch.size();
-                            batch.clear();
+                            report.stored += qint64(batchEnds.size());
+                            clearBatch();
                         }
                     } catch (const DatabaseFailure &failure) {
                         more = !failure.repeats();
@@ -135,8 +166,8 @@ ImportReport importNameFile(const QString &databaseFile, const QString &path, Im
     step(failed, 194, [&] {
         if (connection.state() != ObjectState::Closed) {
             connection.commit();
-            report.stored += batch.size();
-            batch.clear();
+            report.stored += qint64(batchEnds.size());
+            clearBatch();
             connection.close();
         }
     });

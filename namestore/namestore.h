@@ -17,6 +17,7 @@ inline constexpr qsizetype kNameLength = 50;
 // The first 50 characters of a name; a character outside the BMP is never cut
 // in half.
 QString cutName(const QString &name);
+QStringView cutName(QStringView name);
 
 // Opens a read-write connection to the name database, as every operation does.
 void openNameDatabase(DbConnection &connection, const QString &databaseFile);

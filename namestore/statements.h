@@ -11,6 +11,13 @@ inline constexpr const char *S4 = "select distinct mfirst as firstname from syst
 inline constexpr const char *S5 = "select distinct mfirst from system_mfirstname order by mfirst";
 inline constexpr const char *S6 = "select distinct ffirst from system_ffirstname order by ffirst";
 
+// The rows of S1 to S3 in table order, for the lists that are ordered in the
+// program on the collation's sort keys: the same order as those selects give,
+// names equal to the collation in table order as SQLite's sorter keeps them.
+inline constexpr const char *S1Rows = "select firstname from user_firstname";
+inline constexpr const char *S2Rows = "select lastname from user_lastname";
+inline constexpr const char *S3Rows = "select Last from system_lastname";
+
 // Inserts take the name, cut to 50 characters, as their one parameter. Built-in
 // first names always go to the female table.
 inline constexpr const char *I1 = "insert into system_ffirstname (Ffirst) values (?)";

@@ -106,6 +106,26 @@ int compareNoCase(const char *a, int aBytes, const char *b, int bBytes)
     return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
 }
 
+void appendSortKey(std::string &keys, QStringView text)
+{
+    const UCollator *collator = rootCollator().collator;
+    const auto *units = text.isEmpty() ? u"" : reinterpret_cast<const UChar *>(text.utf16());
+    const size_t start = keys.size();
+    size_t room = size_t(text.size()) * 3 + 16;
+    for (;;) {
+        keys.resize(start + room);
+        const int32_t needed = ucol_getSortKey(collator, units, int32_t(text.size()),
+                                               reinterpret_cast<uint8_t *>(keys.data() + start), int32_t(room));
+        if (needed > 0 && size_t(needed) <= room) {
+            keys.resize(start + size_t(needed) - 1);
+            return;
+        }
+        if (needed <= 0)
+            throw DatabaseFailure(QStringLiteral("The collation library could not order a name."), SQLITE_ERROR);
+        room = size_t(needed);
+    }
+}
+
 namespace {
 
 int collate(void *, int aBytes, const void *a, int bBytes, const void *b)
@@ -249,6 +269,17 @@ void DbConnection::execute(const char *sql, const QString &value)
     sqlite3_bind_text(statement, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        fail(rc);
+}
+
+void DbConnection::executeUtf8(const char *sql, std::string_view value)
+{
+    sqlite3_stmt *statement = prepared(sql);
+    sqlite3_bind_text(statement, 1, value.data(), int(value.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW)
         fail(rc);
 }

@@ -50,6 +50,9 @@ public:
     // Runs a statement that changes data; the values are bound to its "?"s.
     void execute(const char *sql);
     void execute(const char *sql, const QString &value);
+    // The same with the value as UTF-8, bound without a copy: it must stay
+    // unchanged until the call returns.
+    void executeUtf8(const char *sql, std::string_view value);
 
     // A transaction around a batch of statements. Each statement still
     // succeeds or fails on its own inside it.
@@ -113,6 +116,11 @@ private:
 // Registered on every connection as the collation "UNOCASE"; a failure to
 // load the collation library is a DatabaseFailure.
 int compareNoCase(const char *a, int aBytes, const char *b, int bBytes);
+// Appends the same collation's sort key of the text, without its closing NUL:
+// two keys compared bytewise (a key before any longer key it begins) order
+// their texts as compareNoCase does, for a sort that runs the library once
+// per text instead of once per comparison.
+void appendSortKey(std::string &keys, QStringView text);
 void registerCollation(sqlite3 *db);
 
 } // namespace quillfen

@@ -228,6 +228,50 @@ private Q_SLOTS:
         QCOMPARE(compareNoCase(y.constData(), int(y.size()), x.constData(), int(x.size())), -order);
     }
 
+    // The lists ordered in the program equal what their selects give through
+    // SQLite's sorter, on spellings the collation finds equal but the eye does
+    // not (composed or not, ignorable characters), case, accents, ß and ss,
+    // dotless i, ties in every table order.
+    void sortedAsTheSelects()
+    {
+        static const char16_t *const stems[] = {
+            u"Zoë",    u"Zoe\u0308", u"ZOË",   u"zoe",    u"An\u00ADna", u"Anna",   u"ANNA",   u"anna",
+            u"straße", u"STRASSE",   u"Strase", u"ılgaz",  u"ILGAZ",      u"ilgaz",  u"İlgaz",  u"Élodie",
+            u"ELODIE", u"e\u0301lodie", u"Øyvind", u"Oz",  u"o'neil",     u"O'NEIL", u"mary-ann", u"Mary Ann",
+            u"",       u" ",          u"1st",    u"Ärne",   u"arne",       u"Çelik",  u"celik",  u"иван"};
+        const int stemCount = int(std::size(stems));
+        Fixture f;
+        f.makeDatabase();
+        quint32 state = 7;
+        auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
+        for (const QString &table : {QStringLiteral("user_firstname"), QStringLiteral("user_lastname"),
+                                    QStringLiteral("system_lastname")}) {
+            QStringList names;
+            for (int i = 0; i < 3000; ++i) {
+                QString name = QString::fromUtf16(stems[next() % stemCount]);
+                if (next() % 3 == 0)
+                    name += QString::number(next() % 20);
+                names << name;
+            }
+            f.insert(table, names);
+        }
+        Lists lists;
+        auto selected = [&f](const char *select, const char *column) {
+            DbConnection connection;
+            openNameDatabase(connection, f.databaseFile());
+            DbRecordSet records;
+            QStringList texts;
+            for (records.open(select, connection); !records.eof(); records.moveNext())
+                texts << ProperCase(records.field(column));
+            return texts;
+        };
+        refill(f, NameSource::User, Gender::Both, lists);
+        QCOMPARE(lists.first.texts(), selected(S1, "firstname"));
+        QCOMPARE(lists.last.texts(), selected(S2, "lastname"));
+        refill(f, NameSource::BuiltIn, Gender::Both, lists);
+        QCOMPARE(lists.last.texts(), selected(S3, "Last"));
+    }
+
     // The lists come back in the order a reader expects, accents among their
     // letters; DISTINCT keeps accented spellings apart.
     void readingOrder()

@@ -143,6 +143,26 @@ private Q_SLOTS:
         QCOMPARE(f.setting(QStringLiteral("Option8")), QStringLiteral("True"));
     }
 
+    // The load reads the lists once for the restored choice; once it has
+    // ended, a refill of the same choice reads them again (a name taken off
+    // the list only comes back that way).
+    void refillsAfterTheLoad()
+    {
+        Fixture f;
+        f.copyShippedDatabase();
+        auto form = f.loadMainWindow();
+        QVERIFY(f.dialogs.shown.isEmpty());
+        const qsizetype shown = form->lastNames().count();
+        QVERIFY(shown > 0);
+        auto *view = control<QTreeView>(form.get(), "ListView2");
+        view->setCurrentIndex(view->model()->index(0, 0));
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(form->lastNames().count(), shown - 1);
+        form->RefreshNameLists();
+        QCOMPARE(form->lastNames().count(), shown);
+        QVERIFY(!form->isBusy());
+    }
+
     // Each value is read before any option is applied, so a bad value is
     // boxed with its own line whatever the keys before it restored.
     void unreadableOptionValue_data()

@@ -55,8 +55,10 @@ void DatabaseFolder::insert(const QString &table, const QStringList &names)
     db.open(databaseFile());
     const QByteArray sql =
         QStringLiteral("insert into %1 (\"%2\") values (?)").arg(table, columnOf(table)).toUtf8();
+    db.begin();
     for (const QString &name : names)
         db.execute(sql.constData(), name);
+    db.commit();
 }
 
 QStringList DatabaseFolder::rows(const QString &table) const
