@@ -1,0 +1,63 @@
+#include "aliastable.h"
+
+#include "failure.h"
+
+#include <QString>
+
+namespace quillfen {
+
+// Each weight times n is compared with the sum: a column holds exactly the
+// sum. "small" and "large" are stacks filled in index order; each step pairs
+// the top of small with the top of large. With exact arithmetic nothing is
+// left in small once large is empty, and what is left in large fills its
+// column alone.
+AliasTable::AliasTable(const std::vector<std::uint64_t> &weights)
+{
+    using u128 = unsigned __int128;
+    const size_t n = weights.size();
+    u128 sum = 0;
+    for (std::uint64_t w : weights)
+        sum += w;
+    if (n == 0)
+        return;
+    if (sum == 0 || sum >> 64)
+        throw Failure(QStringLiteral("The weights of the list cannot be drawn from."));
+    std::vector<u128> scaled(n);
+    std::vector<std::int32_t> small;
+    std::vector<std::int32_t> large;
+    for (size_t i = 0; i < n; ++i) {
+        scaled[i] = u128(weights[i]) * n;
+        (scaled[i] < sum ? small : large).push_back(std::int32_t(i));
+    }
+    m_columns.assign(n, Column{~std::uint64_t(0), 0});
+    for (size_t i = 0; i < n; ++i)
+        m_columns[i].alias = std::int32_t(i);
+    while (!small.empty() && !large.empty()) {
+        const std::int32_t s = small.back();
+        small.pop_back();
+        const std::int32_t l = large.back();
+        m_columns[size_t(s)].keep = std::uint64_t((scaled[size_t(s)] << 64) / sum);
+        m_columns[size_t(s)].alias = l;
+        scaled[size_t(l)] -= sum - scaled[size_t(s)];
+        if (scaled[size_t(l)] < sum) {
+            large.pop_back();
+            small.push_back(l);
+        }
+    }
+}
+
+double AliasTable::probability(std::int32_t index) const
+{
+    const double n = double(m_columns.size());
+    double p = 0;
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        const double keep = m_columns[c].keep == ~std::uint64_t(0) ? 1.0 : double(m_columns[c].keep) * 0x1.0p-64;
+        if (std::int32_t(c) == index)
+            p += keep / n;
+        if (m_columns[c].alias == index && m_columns[c].alias != std::int32_t(c))
+            p += (1.0 - keep) / n;
+    }
+    return p;
+}
+
+} // namespace quillfen

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "seededrandom.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quillfen {
+
+// Draws index i with probability weight[i] / sum in O(1): Vose's alias
+// method in whole numbers, so the table (and with it a seed's names) is the
+// same on every machine. Built in the order of the weights given; the
+// weights must sum to less than 2^64.
+class AliasTable
+{
+public:
+    AliasTable() = default;
+    explicit AliasTable(const std::vector<std::uint64_t> &weights);
+
+    std::int32_t size() const { return std::int32_t(m_columns.size()); }
+
+    // One 64-bit output: its product with the size picks a column (the high
+    // word) and, by the low word, the column's own entry or its alias.
+    std::int32_t draw(SeededRandom &random) const
+    {
+        const unsigned __int128 product = (unsigned __int128)random.next64() * m_columns.size();
+        const Column &column = m_columns[size_t(product >> 64)];
+        return std::uint64_t(product) < column.keep ? std::int32_t(product >> 64) : column.alias;
+    }
+
+    // The chance of index i as the table gives it, for checks.
+    double probability(std::int32_t index) const;
+
+private:
+    struct Column {
+        // The column keeps its own entry while the low word is below this.
+        std::uint64_t keep;
+        std::int32_t alias;
+    };
+    std::vector<Column> m_columns;
+};
+
+} // namespace quillfen
