@@ -76,18 +76,14 @@ struct LoadedList {
 };
 
 // The Census weights of a built-in list, in the pool's order.
-void weigh(LoadedList &list, ImportKind kind, Gender gender, const QString &databaseFile, const QString &figuresFallback)
+void weigh(LoadedList &list, ImportKind kind, Gender gender, const CensusLists &figures)
 {
-    if (kind == ImportKind::LastNames) {
-        list.weights = censusWeights(list.pool, readCensusFigures(databaseFile, figuresFallback, "last"));
-    } else if (gender == Gender::Both) {
-        const CensusFigures male = readCensusFigures(databaseFile, figuresFallback, "male");
-        const CensusFigures female = readCensusFigures(databaseFile, figuresFallback, "female");
-        list.weights = censusWeights(list.pool, male, &female);
-    } else {
-        list.weights = censusWeights(list.pool, readCensusFigures(databaseFile, figuresFallback,
-                                                                  gender == Gender::Male ? "male" : "female"));
-    }
+    if (kind == ImportKind::LastNames)
+        list.weights = censusWeights(list.pool, figures.last);
+    else if (gender == Gender::Both)
+        list.weights = censusWeights(list.pool, figures.male, &figures.female);
+    else
+        list.weights = censusWeights(list.pool, gender == Gender::Male ? figures.male : figures.female);
     list.table = AliasTable(list.weights);
 }
 
@@ -144,10 +140,13 @@ int runGenerate(const GenerateRequest &request, const QString &databaseFile, con
             first = loadList(request, ImportKind::FirstNames, databaseFile);
         if (needLast)
             last = loadList(request, ImportKind::LastNames, databaseFile);
-        if (request.weighted && needFirst)
-            weigh(first, ImportKind::FirstNames, request.gender, databaseFile, figuresFallback);
-        if (request.weighted && needLast)
-            weigh(last, ImportKind::LastNames, request.gender, databaseFile, figuresFallback);
+        if (request.weighted) {
+            const CensusLists figures = readCensusFigures(databaseFile, figuresFallback);
+            if (needFirst)
+                weigh(first, ImportKind::FirstNames, request.gender, figures);
+            if (needLast)
+                weigh(last, ImportKind::LastNames, request.gender, figures);
+        }
     } catch (const Failure &failure) {
         printError(failure.description());
         return 1;
@@ -241,7 +240,8 @@ int runGenerate(const GenerateRequest &request, const QString &databaseFile, con
                                            if ((++written & 0xFFFF) == 0 && g_stopSignal)
                                                throw Interrupted();
                                            progress.update(written);
-                                       });
+                                       },
+                                       counter.has_value());
         } else if (request.unique) {
             drawUniqueNames(random, first.pool, last.pool, part, count, sink);
         } else {

@@ -9,3 +9,8 @@ CREATE TABLE system_namefrequency (
     cumulative INTEGER NOT NULL CHECK (cumulative >= 0),
     rank INTEGER NOT NULL
 );
+-- A weighted run reads the listed names from the first index alone and finds
+-- the end of each list by the second, without going through the tail of
+-- names rounded to 0.000 (ranks run 1, 2, ... down each list).
+CREATE INDEX system_namefrequency_percent ON system_namefrequency (list, percent, cumulative, name);
+CREATE INDEX system_namefrequency_rank ON system_namefrequency (list, rank);

@@ -68,6 +68,8 @@ void importFigures(DbConnection &db, const char *list, const QString &path, cons
         const qint64 rank = fields.size() == 4 ? fields.at(3).toLongLong(&rankOk) : 0;
         if (!rankOk)
             throw Failure(QStringLiteral("%1: expected name, percent, cumulative and rank").arg(where));
+        if (rank != row + 1)
+            throw Failure(QStringLiteral("%1: rank %2, expected %3").arg(where).arg(rank).arg(row + 1));
         if (row >= names.size() || fields.at(0) != names.at(row))
             throw Failure(QStringLiteral("%1: '%2' is not the list's name there").arg(where, fields.at(0)));
         const QByteArray name = fields.at(0).toUtf8();

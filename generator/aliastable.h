@@ -21,23 +21,33 @@ public:
     std::int32_t size() const { return std::int32_t(m_columns.size()); }
 
     // One 64-bit output: its product with the size picks a column (the high
-    // word) and, by the low word, the column's own entry or its alias.
+    // word) and, by the top 32 bits of the low word, the column's own entry
+    // or its alias.
     std::int32_t draw(SeededRandom &random) const
     {
         const unsigned __int128 product = (unsigned __int128)random.next64() * m_columns.size();
-        const Column &column = m_columns[size_t(product >> 64)];
-        return std::uint64_t(product) < column.keep ? std::int32_t(product >> 64) : column.alias;
+        const auto index = std::int32_t(product >> 64);
+        const Column &column = m_columns[size_t(index)];
+        // Which of the two is an even chance for many columns: a select, not a branch.
+        const std::int32_t alias = column.alias;
+        const bool keep = std::uint32_t(std::uint64_t(product) >> 32) < column.keep;
+        return alias ^ ((alias ^ index) & -std::int32_t(keep));
     }
 
     // The chance of index i as the table gives it, for checks.
     double probability(std::int32_t index) const;
 
-private:
+    // Eight bytes a column: the table of 88,799 last names stays in the
+    // processor's second-level cache.
     struct Column {
-        // The column keeps its own entry while the low word is below this.
-        std::uint64_t keep;
+        // The column keeps its own entry while the top half of the low word
+        // is below this; a full column has its own index as alias.
+        std::uint32_t keep;
         std::int32_t alias;
     };
+    const std::vector<Column> &columns() const { return m_columns; }
+
+private:
     std::vector<Column> m_columns;
 };
 

@@ -46,6 +46,32 @@ constexpr std::uint64_t kCodePoints = 0x110000;
 
 } // namespace
 
+PartDraw::PartDraw(const DrawPool &pool, const AliasTable *weights) : m_pool(pool), m_weights(weights)
+{
+    if (!weights || weights->size() == 0 || weights->size() != pool.distinctCount()
+        || pool.distinctText().size() >= (size_t(1) << 24))
+        return;
+    auto where = [&](std::int32_t id, std::uint32_t &out) {
+        const std::string_view text = pool.distinctAt(id);
+        out = std::uint32_t(text.data() - pool.distinctText().data()) << 8 | std::uint32_t(text.size());
+        return text.size() < 256;
+    };
+    const auto &columns = weights->columns();
+    m_slots.resize(columns.size());
+    m_aliases.resize(columns.size());
+    for (size_t c = 0; c < columns.size(); ++c) {
+        Slot &slot = m_slots[c];
+        slot.keep = columns[c].keep;
+        m_aliases[c] = columns[c].alias;
+        if (!where(std::int32_t(c), slot.own) || !where(columns[c].alias, slot.other)) {
+            // A name too long to note beside its column: the plain table's draw.
+            m_slots.clear();
+            m_aliases.clear();
+            return;
+        }
+    }
+}
+
 std::string_view middleInitial(std::string_view name, std::string &buffer)
 {
     buffer.assign(name.substr(0, firstCharacterBytes(name)));

@@ -5,6 +5,7 @@
 #include "generator.h"
 #include "seededrandom.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,26 +23,59 @@ enum class MiddleName { None, Initial, Name };
 class PartDraw
 {
 public:
-    PartDraw(const DrawPool &pool, const AliasTable *weights = nullptr) : m_pool(pool), m_weights(weights) {}
+    PartDraw(const DrawPool &pool, const AliasTable *weights = nullptr);
 
     std::int32_t draw(SeededRandom &random) const
     {
+        std::string_view text;
+        return draw(random, text);
+    }
+    // The same draw, with the entry's text.
+    [[gnu::always_inline]] std::int32_t draw(SeededRandom &random, std::string_view &text) const
+    {
+        if (!m_slots.empty()) {
+            // The alias table's draw, with each column's two texts beside it:
+            // one look-up in memory a draw besides the text itself. The
+            // alias's number is read only by callers that use it.
+            const unsigned __int128 product = (unsigned __int128)random.next64() * m_slots.size();
+            const auto column = std::int32_t(product >> 64);
+            const Slot &slot = m_slots[size_t(column)];
+            const bool keep = std::uint32_t(std::uint64_t(product) >> 32) < slot.keep;
+            const std::uint32_t where = keep ? slot.own : slot.other;
+            text = std::string_view(m_pool.distinctText().data() + (where >> 8), where & 0xFF);
+            return keep ? column : m_aliases[size_t(column)];
+        }
+        std::int32_t id;
         if (m_weights) {
             if (m_weights->size() == 0) {
                 random.next64();
-                return -1;
+                id = -1;
+            } else {
+                id = m_weights->draw(random);
             }
-            return m_weights->draw(random);
+        } else {
+            const std::int32_t k = random.randomIndex(m_pool.size());
+            id = m_pool.isEmpty() ? -1 : m_pool.distinctOf(k - 1);
         }
-        const std::int32_t k = random.randomIndex(m_pool.size());
-        return m_pool.isEmpty() ? -1 : m_pool.distinctOf(k - 1);
+        text = this->text(id);
+        return id;
     }
     std::string_view text(std::int32_t id) const { return id < 0 ? std::string_view() : m_pool.distinctAt(id); }
     const DrawPool &pool() const { return m_pool; }
 
 private:
+    // A column of the alias table with where its two texts are: offset into
+    // the pool's distinct text times 256 plus length.
+    struct Slot {
+        std::uint32_t keep;
+        std::uint32_t own;
+        std::uint32_t other;
+    };
+
     const DrawPool &m_pool;
     const AliasTable *m_weights;
+    std::vector<Slot> m_slots;
+    std::vector<std::int32_t> m_aliases;
 };
 
 // The first character of a name and a full stop: "M." for Mary.
@@ -82,9 +116,10 @@ inline constexpr int kMostRepeatsInARow = 100;
 // before is drawn again; after kMostRepeatsInARow repeats in a row the run
 // stops. Returns how many names were made.
 //   sink(std::string_view first, std::string_view middle, std::string_view last, uint64 key)
+// Without needKeys (and unique) the key is 0.
 template <typename Sink>
 std::uint64_t drawNamesWithMiddle(SeededRandom &random, const PartDraw &first, const PartDraw &last, NamePart part,
-                                  MiddleName middle, std::uint64_t n, bool unique, Sink &&sink)
+                                  MiddleName middle, std::uint64_t n, bool unique, Sink &&sink, bool needKeys = true)
 {
     const NameKeys keys(first.pool(), last.pool(), part, middle);
     const bool withMiddle = part == NamePart::FirstAndLast && middle != MiddleName::None;
@@ -95,25 +130,28 @@ std::uint64_t drawNamesWithMiddle(SeededRandom &random, const PartDraw &first, c
     std::uint64_t made = 0;
     int repeats = 0;
     while (made < n) {
-        const std::int32_t lastId = last.draw(random);
-        const std::int32_t firstId = first.draw(random);
+        std::string_view lastText;
+        std::string_view firstText;
+        std::string_view middleText;
+        const std::int32_t lastId = last.draw(random, lastText);
+        const std::int32_t firstId = first.draw(random, firstText);
         std::int32_t middleId = -1;
         if (withMiddle) {
             do
-                middleId = first.draw(random);
+                middleId = first.draw(random, middleText);
             while (middleId == firstId);
         }
-        std::string_view middleText = first.text(middleId);
         if (middle == MiddleName::Initial)
             middleText = middleInitial(middleText, initial);
-        const std::uint64_t key = keys.key(firstId, withMiddle ? middleKeyOf(middleText, middleId, middle) : 0, lastId);
+        const std::uint64_t key =
+            needKeys || unique ? keys.key(firstId, withMiddle ? middleKeyOf(middleText, middleId, middle) : 0, lastId) : 0;
         if (unique && !seen.insert(key).second) {
             if (++repeats >= kMostRepeatsInARow)
                 break;
             continue;
         }
         repeats = 0;
-        sink(first.text(firstId), middleText, last.text(lastId), key);
+        sink(firstText, middleText, lastText, key);
         ++made;
     }
     return made;

@@ -218,8 +218,9 @@ private Q_SLOTS:
         QCOMPARE(buffer.data(), expected);
     }
 
-    // The alias table gives each index its exact share, whatever the mix of
-    // light, heavy and zero weights, and draws them so.
+    // The alias table gives each index its share (each column's split is
+    // rounded down to 2^-32), whatever the mix of light, heavy and zero
+    // weights, and draws them so.
     void aliasTable()
     {
         const std::vector<std::uint64_t> weights{5, 0, 1, 1000, 3, 3, 70, 1};
@@ -228,7 +229,7 @@ private Q_SLOTS:
         for (std::uint64_t w : weights)
             sum += double(w);
         for (std::int32_t i = 0; i < table.size(); ++i)
-            QVERIFY2(std::abs(table.probability(i) - double(weights[size_t(i)]) / sum) < 1e-15, qPrintable(QString::number(i)));
+            QVERIFY2(std::abs(table.probability(i) - double(weights[size_t(i)]) / sum) < 1e-9, qPrintable(QString::number(i)));
         SeededRandom random(3);
         std::vector<int> counts(weights.size(), 0);
         for (int i = 0; i < 1083000; ++i)
@@ -265,8 +266,9 @@ private Q_SLOTS:
         last.add("Aac", 0, 1100);
         QCOMPARE(last.tailCount(), 2);
         QCOMPARE(last.tailMass(), 94u);
-        QCOMPARE(censusWeights(pool({QStringLiteral("Smith"), QStringLiteral("Aab"), QStringLiteral("aac")}), last),
-                 (std::vector<std::uint64_t>{94, 94, 2012})); // Aab, Aac, Smith: 1006 x 2 tail names
+        // Aab, Aac, Smith (1006 x 2 tail names); Zed, added by hand, as the tail.
+        QCOMPARE(censusWeights(pool({QStringLiteral("Smith"), QStringLiteral("Aab"), QStringLiteral("aac"), QStringLiteral("Zed")}), last),
+                 (std::vector<std::uint64_t>{94, 94, 2012, 94}));
         CensusFigures male;
         male.add("Al", 300, 300);
         male.add("Cy", 100, 400);
@@ -284,14 +286,17 @@ private Q_SLOTS:
     void shippedFigures()
     {
         const QString db = QStringLiteral(QUILLFEN_SHIPPED_DB);
-        const CensusFigures last = readCensusFigures(db, QString(), "last");
+        const CensusLists lists = readCensusFigures(db, QString());
+        const CensusFigures &last = lists.last;
         QCOMPARE(last.tailCount(), 69960);
         QCOMPARE(last.tailMass(), 10893u); // 90.483 - 79.590
         QCOMPARE(last.weight("Smith"), 1006u * 69960u);
         QCOMPARE(last.weight("Aalderink"), 10893u);
-        QCOMPARE(last.weight("Nosuchname"), 0u);
-        const CensusFigures male = readCensusFigures(db, QString(), "male");
-        const CensusFigures female = readCensusFigures(db, QString(), "female");
+        // A name added by hand weighs as one of the tail.
+        QCOMPARE(last.weight("Nosuchname"), 10893u);
+        const CensusFigures &male = lists.male;
+        const CensusFigures &female = lists.female;
+        QCOMPARE(male.weight("Nosuchname"), 0u);
         QCOMPARE(male.weight("James"), 3318u);
         QVERIFY(female.weight("James") > 0);
         // Names of both lists: the mean of the two shares.
@@ -308,8 +313,8 @@ private Q_SLOTS:
         sqlite3_open(QFile::encodeName(old).constData(), &raw);
         sqlite3_exec(raw, "create table t (x)", nullptr, nullptr, nullptr);
         sqlite3_close(raw);
-        QCOMPARE(readCensusFigures(old, db, "last").tailCount(), 69960);
-        QVERIFY_THROWS_EXCEPTION(Failure, readCensusFigures(old, QString(), "last"));
+        QCOMPARE(readCensusFigures(old, db).last.tailCount(), 69960);
+        QVERIFY_THROWS_EXCEPTION(Failure, readCensusFigures(old, QString()));
     }
 
     // Middle names: never the first name; initials; what --unique can make;
