@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace quillfen {
 
 namespace {
@@ -30,28 +32,24 @@ std::uint32_t keepOf(unsigned __int128 a, unsigned __int128 b)
 // sum. "small" and "large" are stacks filled in index order; each step pairs
 // the top of small with the top of large. With exact arithmetic nothing is
 // left in small once large is empty, and what is left in large fills its
-// column alone.
-AliasTable::AliasTable(const std::vector<std::uint64_t> &weights)
+// column alone. Word is 64 bits when every weight times n fits, else 128:
+// the same numbers either way.
+template <typename Word>
+void AliasTable::build(const std::vector<std::uint64_t> &weights, std::uint64_t sum)
 {
-    using u128 = unsigned __int128;
     const size_t n = weights.size();
-    u128 sum = 0;
-    for (std::uint64_t w : weights)
-        sum += w;
-    if (n == 0)
-        return;
-    if (sum == 0 || sum >> 64)
-        throw Failure(QStringLiteral("The weights of the list cannot be drawn from."));
-    std::vector<u128> scaled(n);
+    std::vector<Word> scaled(n);
     std::vector<std::int32_t> small;
     std::vector<std::int32_t> large;
+    small.reserve(n);
+    large.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        scaled[i] = u128(weights[i]) * n;
+        scaled[i] = Word(weights[i]) * n;
         (scaled[i] < sum ? small : large).push_back(std::int32_t(i));
     }
-    m_columns.assign(n, Column{~std::uint32_t(0), 0});
+    m_columns.resize(n);
     for (size_t i = 0; i < n; ++i)
-        m_columns[i].alias = std::int32_t(i);
+        m_columns[i] = Column{~std::uint32_t(0), std::int32_t(i)};
     while (!small.empty() && !large.empty()) {
         const std::int32_t s = small.back();
         small.pop_back();
@@ -64,6 +62,27 @@ AliasTable::AliasTable(const std::vector<std::uint64_t> &weights)
             small.push_back(l);
         }
     }
+}
+
+AliasTable::AliasTable(const std::vector<std::uint64_t> &weights)
+{
+    using u128 = unsigned __int128;
+    const size_t n = weights.size();
+    u128 sum = 0;
+    std::uint64_t heaviest = 0;
+    for (std::uint64_t w : weights) {
+        sum += w;
+        heaviest = std::max(heaviest, w);
+    }
+    if (n == 0)
+        return;
+    if (sum == 0 || sum >> 64)
+        throw Failure(QStringLiteral("The weights of the list cannot be drawn from."));
+    std::uint64_t product;
+    if (__builtin_mul_overflow(heaviest, std::uint64_t(n), &product))
+        build<u128>(weights, std::uint64_t(sum));
+    else
+        build<std::uint64_t>(weights, std::uint64_t(sum));
 }
 
 double AliasTable::probability(std::int32_t index) const

@@ -48,6 +48,9 @@ public:
     const std::vector<Column> &columns() const { return m_columns; }
 
 private:
+    template <typename Word>
+    void build(const std::vector<std::uint64_t> &weights, std::uint64_t sum);
+
     std::vector<Column> m_columns;
 };
 

@@ -8,16 +8,21 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace quillfen {
 
 namespace {
 
+// The first eight bytes as a big-endian number, zero-padded: compares as
+// the bytes do.
 std::uint64_t prefixOf(std::string_view text)
 {
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, text.data(), std::min<size_t>(text.size(), 8));
     std::uint64_t prefix = 0;
-    for (size_t b = 0; b < 8; ++b)
-        prefix = (prefix << 8) | (b < text.size() ? static_cast<unsigned char>(text[b]) : 0u);
+    for (unsigned char b : bytes)
+        prefix = (prefix << 8) | b;
     return prefix;
 }
 
