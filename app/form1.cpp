@@ -19,9 +19,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <cmath>
+#include <iterator>
+#include <optional>
 
 namespace quillfen {
 
@@ -101,6 +104,7 @@ void Form1::buildControls()
         auto *group = new QButtonGroup(this);
         for (QRadioButton *option : members)
             group->addButton(option);
+        tabToSelectedOption(members);
     }
     Option9->setChecked(true);
     Option1->setChecked(true);
@@ -189,10 +193,19 @@ void Form1::Form_Load()
         bool byDefault;
     } restored[] = {{138, Option9, true},  {140, Option8, false}, {142, Option1, true},  {144, Option2, false},
                     {146, Option3, false}, {148, Option4, true},  {150, Option5, false}, {152, Option6, false}};
-    for (const auto &[line, option, byDefault] : restored) {
+    // All eight values are read before any is applied: applying one runs its
+    // handler, which saves its whole group from the screen over the group's
+    // later keys. A value that cannot be read leaves its option as built.
+    std::optional<bool> values[std::size(restored)];
+    for (size_t i = 0; i < std::size(restored); ++i) {
+        const auto &[line, option, byDefault] = restored[i];
         op.step(line, [&, option = option, byDefault = byDefault] {
-            setOptionValue(option, settings.truth(option->objectName(), byDefault));
+            values[i] = settings.truth(option->objectName(), byDefault);
         });
+    }
+    for (size_t i = 0; i < std::size(restored); ++i) {
+        if (values[i])
+            op.step(restored[i].line, [&] { setOptionValue(restored[i].option, *values[i]); });
     }
 
     op.step(154, [&] {
@@ -224,6 +237,13 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
             ListView2_KeyDown(key);
         if (key == Qt::Key_Delete)
             return true;
+    } else if (event->type() == QEvent::ToolTip
+               && (watched == ListView1->viewport() || watched == ListView2->viewport())) {
+        // The list's own tip everywhere over it, rows included: a row would
+        // otherwise show its name instead of the advice.
+        auto *help = static_cast<QHelpEvent *>(event);
+        QToolTip::showText(help->globalPos(), kListTip, static_cast<QWidget *>(watched));
+        return true;
     } else if (event->type() == QEvent::MouseButtonDblClick
                && (watched == ListView1->viewport() || watched == ListView2->viewport())) {
         // Qt's doubleClicked needs a row under the pointer; anywhere counts.

@@ -15,6 +15,18 @@
 
 namespace quillfen {
 
+namespace {
+
+// The help box: two carriage returns between the parts, no line feeds.
+const QString kHelpText = QStringLiteral("You have two options for generating: ") + QStringLiteral("\r\r")
+                        + QStringLiteral("1. You can generate from Marnek's List which contains my collection of "
+                                         "first and last names.")
+                        + QStringLiteral("\r\r")
+                        + QStringLiteral("2. You can generate using your User List. In this case, names can be "
+                                         "loaded from a text file or added one at a time.");
+
+} // namespace
+
 void Form1::PushButton1_Click()
 {
     Operation op(m_services, this, errorTag(QStringLiteral("Form1"), QStringLiteral("PushButton1_Click")));

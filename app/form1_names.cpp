@@ -5,6 +5,7 @@
 #include "database.h"
 #include "dialogs.h"
 #include "errorbox.h"
+#include "filesystem.h"
 #include "importer.h"
 #include "namelistmodel.h"
 #include "services.h"
@@ -89,7 +90,7 @@ void Form1::PushButton4_Click()
     op.step(104, [&] { connection.setMode(3); });
     op.step(106, [&] { connection.open(m_services.databaseFile); });
     const auto deleteSelected = [&](int line, const char *statement) {
-        op.step(line, [&] { connection.execute(statement, selectedText(ListView1, *m_firstNames)); });
+        op.step(line, [&] { deleteListedName(connection, statement, selectedText(ListView1, *m_firstNames)); });
     };
     if (Option9->isChecked()) {
         if (Option1->isChecked()) {
@@ -120,7 +121,7 @@ void Form1::PushButton3_Click()
     op.step(104, [&] { connection.setMode(3); });
     op.step(106, [&] { connection.open(m_services.databaseFile); });
     if (Option9->isChecked())
-        op.step(110, [&] { connection.execute(D3, selectedText(ListView2, *m_lastNames)); });
+        op.step(110, [&] { deleteListedName(connection, D3, selectedText(ListView2, *m_lastNames)); });
     else if (Option8->isChecked())
         op.step(114, [&] { connection.execute(D5); });
     op.step(116, [&] {

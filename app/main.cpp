@@ -1,3 +1,4 @@
+#include "apptitle.h"
 #include "cli.h"
 #include "config.h"
 #include "dialogs.h"
@@ -11,19 +12,18 @@
 #include "spreadsheet.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QStandardPaths>
 
 using namespace quillfen;
 
 namespace {
 
+// The same for the window and the command line: both use the same names.db.
 Locations programLocations()
 {
-    const QString binFolder = QCoreApplication::applicationDirPath();
-    return findLocations(
-        binFolder, QDir(binFolder).filePath(QStringLiteral(QUILLFEN_DATA_FROM_BIN)),
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/quillfen"));
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return findLocations(QCoreApplication::applicationDirPath(), QStringLiteral(QUILLFEN_DATA_FROM_BIN),
+                         dataHome.isEmpty() ? QString() : dataHome + QStringLiteral("/quillfen"));
 }
 
 } // namespace
@@ -39,10 +39,7 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("quillfen"));
-    QApplication::setApplicationDisplayName(kProductName);
-    QApplication::setApplicationVersion(QStringLiteral(QUILLFEN_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral(QUILLFEN_APP_ID));
+    identifyApplication(QStringLiteral(QUILLFEN_VERSION), QStringLiteral(QUILLFEN_APP_ID));
 
     const Locations locations = programLocations();
 

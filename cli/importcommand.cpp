@@ -8,21 +8,6 @@ namespace quillfen {
 
 namespace {
 
-QString encodingName(FileEncoding encoding)
-{
-    switch (encoding) {
-    case FileEncoding::Utf8:
-        return QStringLiteral("UTF-8");
-    case FileEncoding::Utf16LE:
-        return QStringLiteral("UTF-16LE");
-    case FileEncoding::Utf16BE:
-        return QStringLiteral("UTF-16BE");
-    case FileEncoding::Windows1252:
-        return QStringLiteral("Windows-1252");
-    }
-    return QString();
-}
-
 QString counted(qint64 n, const char *one, const char *many)
 {
     return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? one : many));
@@ -63,8 +48,9 @@ int runImport(const ImportRequest &request, const QString &databaseFile)
                 parts << counted(report.refused, "name refused", "names refused");
             if (report.read) {
                 parts << counted(report.blankLines, "blank line skipped", "blank lines skipped")
+                      << counted(report.apostropheLines, "apostrophe-only line skipped", "apostrophe-only lines skipped")
                       << counted(report.cut, "name cut to 50 characters", "names cut to 50 characters")
-                      << QStringLiteral("encoding %1").arg(encodingName(report.encoding));
+                      << QStringLiteral("encoding %1").arg(report.encoding);
             }
             print(stdout, QStringLiteral("%1: %2").arg(path, parts.join(QStringLiteral(", "))));
         }

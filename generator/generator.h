@@ -26,7 +26,9 @@ struct Amount {
 };
 
 // Numeric in the user's locale (sign, separators, exponent, spaces around),
-// and below 1000001.
+// or else in the C locale when the text holds no group separator of the
+// user's locale; and below 1000001. An exponent too small for a double gives
+// zero, one too large a value that is too large.
 Amount checkAmount(const QString &text, const QLocale &locale = QLocale());
 
 // The amount rounded half to even; an amount outside the signed 32-bit range
@@ -38,7 +40,5 @@ qint32 nameCount(double amount);
 // called whenever the whole percentage changes and once at 100.
 void generateNames(RandomSource &random, const NameRows &firstPanel, const NameRows &lastPanel, qint32 n,
                    NamePart part, NameRows &out, const std::function<void(int percent)> &progress);
-
-extern const QString kHelpText;
 
 } // namespace quillfen

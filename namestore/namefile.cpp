@@ -35,90 +35,219 @@ QByteArray readChunk(QIODevice &device)
     return chunk;
 }
 
+enum class Decoded { Ascii, Utf8, Windows1252 };
+
+// One name's bytes: UTF-8 when they are valid UTF-8, Windows-1252 otherwise.
+Decoded decodeName(const QByteArray &bytes, QString &out)
+{
+    // Most names are ASCII, the same in both.
+    out.resize(bytes.size());
+    char16_t *dst = reinterpret_cast<char16_t *>(out.data());
+    qsizetype i = 0;
+    for (; i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80; ++i)
+        dst[i] = char16_t(bytes[i]);
+    if (i == bytes.size())
+        return Decoded::Ascii;
+    if (QByteArrayView(bytes).isValidUtf8()) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        out.resize(utf8.requiredSpace(bytes.size()));
+        const QChar *end = utf8.appendToBuffer(out.data(), bytes);
+        out.truncate(end - out.constData());
+        return Decoded::Utf8;
+    }
+    decodeCp1252(bytes, out);
+    return Decoded::Windows1252;
+}
+
+bool onlyApostrophes(QStringView name)
+{
+    for (const QChar c : name) {
+        if (c != QLatin1Char('\''))
+            return false;
+    }
+    return true;
+}
+
+constexpr char16_t unitValue(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+constexpr char16_t unitValue(QChar c)
+{
+    return c.unicode();
+}
+
+// Splits a stream of code units (bytes or UTF-16) into pieces at CR, LF and
+// CR LF, dropping NUL; remembers where each piece ended.
+template <typename Piece>
+class Splitter
+{
+public:
+    // Calls finish(piece, end) for each piece; false from it stops the split.
+    template <typename Unit, typename Finish>
+    bool feed(const Unit *units, qsizetype count, Finish &&finish)
+    {
+        qsizetype runStart = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            const char16_t c = unitValue(units[i]);
+            if (c != u'\r' && c != u'\n' && c != u'\0')
+                continue;
+            // Nothing between a CR and this unit: CR LF is one line end.
+            const bool afterCarriageReturn = m_afterCarriageReturn && i == runStart;
+            m_piece.append(units + runStart, i - runStart);
+            runStart = i + 1;
+            m_afterCarriageReturn = false;
+            if (c == u'\0')
+                continue;
+            if (c == u'\r') {
+                if (!finish(m_piece, m_lineHadLineFeed ? PieceEnd::RestAfterLineFeed : PieceEnd::WholeLine))
+                    return false;
+                m_lineHadLineFeed = false;
+                m_afterCarriageReturn = true;
+            } else if (!afterCarriageReturn) { // a LF right after a CR ends nothing
+                if (!finish(m_piece, PieceEnd::BeforeLineFeed))
+                    return false;
+                m_lineHadLineFeed = true;
+            }
+        }
+        if (runStart < count) {
+            m_piece.append(units + runStart, count - runStart);
+            m_afterCarriageReturn = false;
+        }
+        return true;
+    }
+
+    void end(const auto &finish) { finish(m_piece, m_lineHadLineFeed ? PieceEnd::RestAfterLineFeed : PieceEnd::WholeLine); }
+
+private:
+    Piece m_piece;
+    bool m_lineHadLineFeed = false;
+    bool m_afterCarriageReturn = false;
+};
+
 } // namespace
 
-FileEncoding NameFileReader::detectEncoding()
+NameFileReader::Encoding NameFileReader::detectEncoding()
 {
-    const QByteArray head = m_device.peek(3);
+    const QByteArray head = m_device.peek(kChunk);
     if (head.startsWith("\xEF\xBB\xBF")) {
         m_device.read(3);
-        return FileEncoding::Utf8;
+        return Encoding::Bytes;
     }
     if (head.startsWith("\xFF\xFE")) {
         m_device.read(2);
-        return FileEncoding::Utf16LE;
+        return Encoding::Utf16LE;
     }
     if (head.startsWith("\xFE\xFF")) {
         m_device.read(2);
-        return FileEncoding::Utf16BE;
+        return Encoding::Utf16BE;
     }
-    // No mark: one pass to see whether the whole file is valid UTF-8.
-    const qint64 start = m_device.pos();
-    QStringDecoder check(QStringDecoder::Utf8);
-    bool valid = true;
-    while (!m_device.atEnd()) {
-        const QByteArray chunk = readChunk(m_device);
-        (void)QString(check(chunk));
-        if (check.hasError()) {
-            valid = false;
-            break;
-        }
+    // No mark. Text in 8 bits has no zero bytes (a stray NUL aside); UTF-16
+    // has them in every ASCII character and line end, all on the same side of
+    // each pair. Names are short, so even a file of Chinese names has a zero
+    // byte in a quarter of its pairs or more.
+    const qsizetype pairs = head.size() / 2;
+    qsizetype evenZeros = 0;
+    qsizetype oddZeros = 0;
+    qsizetype littleLineEnds = 0;
+    qsizetype bigLineEnds = 0;
+    for (qsizetype i = 0; i + 1 < head.size(); i += 2) {
+        const char first = head[i];
+        const char second = head[i + 1];
+        evenZeros += first == 0;
+        oddZeros += second == 0;
+        littleLineEnds += second == 0 && (first == '\r' || first == '\n');
+        bigLineEnds += first == 0 && (second == '\r' || second == '\n');
     }
-    if (!m_device.seek(start))
-        throw Failure(QStringLiteral("The file could not be read again: %1").arg(m_device.errorString()));
-    return valid ? FileEncoding::Utf8 : FileEncoding::Windows1252;
+    const auto looksLike = [pairs](qsizetype zeros, qsizetype otherZeros, qsizetype lineEnds) {
+        return zeros > 8 * otherZeros && (2 * zeros >= pairs || (lineEnds > 0 && 4 * zeros >= pairs));
+    };
+    if (looksLike(oddZeros, evenZeros, littleLineEnds))
+        return Encoding::Utf16LE;
+    if (looksLike(evenZeros, oddZeros, bigLineEnds))
+        return Encoding::Utf16BE;
+    return Encoding::Bytes;
 }
 
 void NameFileReader::read(const std::function<bool(QStringView name, PieceEnd end)> &sink)
 {
-    m_encoding = detectEncoding();
-    QStringDecoder streaming(m_encoding == FileEncoding::Utf16LE   ? QStringDecoder::Utf16LE
-                             : m_encoding == FileEncoding::Utf16BE ? QStringDecoder::Utf16BE
-                                                                   : QStringDecoder::Utf8);
-
-    QString piece;
-    QString text;
-    bool lineHadLineFeed = false;
-    bool afterCarriageReturn = false;
-    m_blankLines = 0;
-    auto finish = [&](PieceEnd end) {
+    const Encoding encoding = detectEncoding();
+    m_encoding = encoding;
+    m_blankLines = m_apostropheLines = m_utf8Names = m_windows1252Names = 0;
+    bool atEnd = false;
+    QString name;
+    const auto deliver = [&](QString &text, PieceEnd end) {
         bool more = true;
-        if (!piece.isEmpty())
-            more = sink(piece, end);
+        if (text.isEmpty())
+            m_blankLines += !atEnd;
+        else if (onlyApostrophes(text))
+            ++m_apostropheLines;
         else
-            ++m_blankLines;
-        piece.clear();
+            more = sink(text, end);
+        text.clear();
         return more;
     };
 
-    while (!m_device.atEnd()) {
-        const QByteArray chunk = readChunk(m_device);
-        if (m_encoding == FileEncoding::Windows1252)
-            decodeCp1252(chunk, text);
-        else
-            text = streaming(chunk);
-        for (const QChar c : std::as_const(text)) {
-            if (afterCarriageReturn) {
-                afterCarriageReturn = false;
-                if (c == QLatin1Char('\n'))
-                    continue; // CR LF is one line end
+    if (encoding == Encoding::Bytes) {
+        Splitter<QByteArray> splitter;
+        const auto finish = [&](QByteArray &bytes, PieceEnd end) {
+            if (bytes.isEmpty()) {
+                m_blankLines += !atEnd;
+                return true;
             }
-            if (c == QLatin1Char('\r')) {
-                if (!finish(lineHadLineFeed ? PieceEnd::RestAfterLineFeed : PieceEnd::WholeLine))
-                    return;
-                lineHadLineFeed = false;
-                afterCarriageReturn = true;
-            } else if (c == QLatin1Char('\n')) {
-                if (!finish(PieceEnd::BeforeLineFeed))
-                    return;
-                lineHadLineFeed = true;
-            } else {
-                piece.append(c);
+            switch (decodeName(bytes, name)) {
+            case Decoded::Ascii:
+                break;
+            case Decoded::Utf8:
+                ++m_utf8Names;
+                break;
+            case Decoded::Windows1252:
+                ++m_windows1252Names;
+                break;
             }
+            bytes.clear();
+            return deliver(name, end);
+        };
+        while (!m_device.atEnd()) {
+            const QByteArray chunk = readChunk(m_device);
+            if (!splitter.feed(chunk.constData(), chunk.size(), finish))
+                return;
         }
+        atEnd = true;
+        splitter.end(finish);
+        return;
     }
-    if (!piece.isEmpty())
-        finish(lineHadLineFeed ? PieceEnd::RestAfterLineFeed : PieceEnd::WholeLine);
+
+    QStringDecoder streaming(encoding == Encoding::Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+    Splitter<QString> splitter;
+    QString text;
+    while (!m_device.atEnd()) {
+        text = streaming(readChunk(m_device));
+        if (!splitter.feed(text.constData(), text.size(), deliver))
+            return;
+    }
+    atEnd = true;
+    splitter.end(deliver);
+}
+
+QString NameFileReader::encodingFound() const
+{
+    switch (m_encoding) {
+    case Encoding::Utf16LE:
+        return QStringLiteral("UTF-16LE");
+    case Encoding::Utf16BE:
+        return QStringLiteral("UTF-16BE");
+    case Encoding::Bytes:
+        break;
+    }
+    if (m_windows1252Names == 0)
+        return QStringLiteral("UTF-8");
+    if (m_utf8Names == 0)
+        return QStringLiteral("Windows-1252");
+    return QStringLiteral("UTF-8, Windows-1252 in %1 %2")
+        .arg(m_windows1252Names)
+        .arg(m_windows1252Names == 1 ? QStringLiteral("name") : QStringLiteral("names"));
 }
 
 } // namespace quillfen

@@ -16,12 +16,12 @@ enum class PieceEnd {
     WholeLine,         // a line without a LF
 };
 
-enum class FileEncoding { Utf8, Utf16LE, Utf16BE, Windows1252 };
-
 // Reads a name file as a stream: CR, LF and CR LF in any mix separate names,
-// empty pieces are skipped, nothing is trimmed. A byte-order mark picks UTF-8
-// or UTF-16 and is never part of a name; a file without one is UTF-8 when it
-// is valid UTF-8 and Windows-1252 otherwise.
+// empty pieces are skipped, nothing is trimmed. NUL characters are dropped, and
+// a piece of nothing but apostrophes is no name. A byte-order mark, or without
+// one the zero bytes of a UTF-16 text, picks UTF-16 LE or BE; the mark is never
+// part of a name. Any other file is read name by name: a name that is valid
+// UTF-8 is UTF-8, any other is Windows-1252, so one stray byte costs one name.
 class NameFileReader
 {
 public:
@@ -31,18 +31,25 @@ public:
     // false. A read error throws a Failure.
     void read(const std::function<bool(QStringView name, PieceEnd end)> &sink);
 
-    // What the last read found: the encoding, and how many blank lines it
-    // skipped (an empty piece before a line end; the end of the file after a
-    // last line end is none).
-    FileEncoding encoding() const { return m_encoding; }
+    // What the last read skipped and found, for a report. A blank line is an
+    // empty piece before a line end (the end of the file after the last line
+    // end is none).
     qint64 blankLines() const { return m_blankLines; }
+    qint64 apostropheLines() const { return m_apostropheLines; }
+    // "UTF-16LE", "UTF-16BE", "UTF-8", "Windows-1252", or for a file read
+    // name by name that held both, "UTF-8, Windows-1252 in 3 names".
+    QString encodingFound() const;
 
 private:
-    FileEncoding detectEncoding();
+    enum class Encoding { Bytes, Utf16LE, Utf16BE };
+    Encoding detectEncoding();
 
     QIODevice &m_device;
-    FileEncoding m_encoding = FileEncoding::Utf8;
+    Encoding m_encoding = Encoding::Bytes;
     qint64 m_blankLines = 0;
+    qint64 m_apostropheLines = 0;
+    qint64 m_utf8Names = 0;
+    qint64 m_windows1252Names = 0;
 };
 
 } // namespace quillfen

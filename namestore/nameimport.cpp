@@ -5,6 +5,7 @@
 #include "filesystem.h"
 
 #include <QFile>
+#include <QStringList>
 
 namespace quillfen {
 
@@ -64,10 +65,7 @@ ImportReport importNameFile(const QString &databaseFile, const QString &path, Im
     step(failed, 104, [&] { connection.setMode(3); });
     // A database that cannot be opened would fail every name again: one
     // failure for the file, then the import of that file ends.
-    if (!step(failed, 106, [&] {
-            connection.open(databaseFile);
-            connection.begin();
-        })) {
+    if (!step(failed, 106, [&] { connection.open(databaseFile); })) {
         report.stopped = true;
         return report;
     }
@@ -78,9 +76,26 @@ ImportReport importNameFile(const QString &databaseFile, const QString &path, Im
             throw Failure(QStringLiteral("%1: '%2'").arg(file.errorString(), path));
     });
 
-    qint64 pending = 0;
+    // The names since the last commit. A full disk (or an I/O error) makes the
+    // engine roll back the whole open batch, not only the failed insert: the
+    // names read before it are then stored again.
+    QStringList batch;
     if (opened) {
         const char *insert = insertStatement(source, kind);
+        const auto keepBatch = [&] {
+            if (connection.inTransaction() || batch.isEmpty())
+                return;
+            try {
+                connection.begin();
+                for (const QString &kept : std::as_const(batch))
+                    connection.execute(insert, kept);
+                connection.commit();
+                report.stored += batch.size();
+            } catch (const DatabaseFailure &) {
+                // The failure of the insert is the one reported.
+            }
+            batch.clear();
+        };
         NameFileReader reader(file);
         report.read = step(failed, 110, [&] {
             reader.read([&](QStringView name, PieceEnd end) {
@@ -89,35 +104,39 @@ ImportReport importNameFile(const QString &databaseFile, const QString &path, Im
                 bool more = true;
                 step(failed, insertLine(source, kind, end), [&] {
                     try {
-                        const QString cut = cutName(name.toString());
-                        connection.execute(insert, cut);
-                        report.cut += cut.size() < name.size();
-                        if (++pending == kBatch) {
-                            connection.commit();
-                            report.stored += pending;
-                            pending = 0;
+                        if (!connection.inTransaction())
                             connection.begin();
+                        const QString value = cutName(name.toString());
+                        connection.execute(insert, value);
+                        report.cut += value.size() < name.size();
+                        batch.append(value);
+                        if (batch.size() == kBatch) {
+                            connection.commit();
+                            report.stored += batch.size();
+                            batch.clear();
                         }
                     } catch (const DatabaseFailure &failure) {
                         more = !failure.repeats();
                         report.stopped = !more;
                         report.refused += more;
+                        keepBatch();
                         throw;
                     }
                 });
                 return more;
             });
         });
-        report.encoding = reader.encoding();
         report.blankLines = reader.blankLines();
+        report.apostropheLines = reader.apostropheLines();
+        report.encoding = reader.encodingFound();
         step(failed, 192, [&] { file.close(); });
     }
 
     step(failed, 194, [&] {
         if (connection.state() != ObjectState::Closed) {
             connection.commit();
-            report.stored += pending;
-            pending = 0;
+            report.stored += batch.size();
+            batch.clear();
             connection.close();
         }
     });

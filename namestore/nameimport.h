@@ -18,9 +18,12 @@ struct ImportReport {
     // Names the database refused one by one.
     qint64 refused = 0;
     qint64 blankLines = 0;
+    // Lines of nothing but apostrophes: no names.
+    qint64 apostropheLines = 0;
     // Names longer than 50 characters, stored cut.
     qint64 cut = 0;
-    FileEncoding encoding = FileEncoding::Utf8;
+    // As the reader found it ("UTF-8", "UTF-16LE", ...).
+    QString encoding;
     // The file could be opened and read to its end (or to the failure that
     // ended it).
     bool read = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "namerows.h"
+
 #include <QAbstractListModel>
 #include <QString>
 #include <QStringList>
@@ -8,47 +10,6 @@
 #include <vector>
 
 namespace quillfen {
-
-// The texts of a list, packed into one buffer with an end offset per row, so
-// a million rows cost their characters and four bytes each, not an object
-// each.
-class NameRows
-{
-public:
-    qsizetype size() const { return qsizetype(m_ends.size()); }
-    bool isEmpty() const { return m_ends.empty(); }
-    QStringView at(qsizetype row) const
-    {
-        const qsizetype begin = row == 0 ? 0 : m_ends[size_t(row - 1)];
-        return QStringView(m_text).mid(begin, m_ends[size_t(row)] - begin);
-    }
-    void append(QStringView text)
-    {
-        m_text.append(text);
-        m_ends.push_back(quint32(m_text.size()));
-    }
-    // One row made of two parts with a space between.
-    void appendJoined(QStringView first, QStringView second)
-    {
-        m_text.append(first).append(QLatin1Char(' ')).append(second);
-        m_ends.push_back(quint32(m_text.size()));
-    }
-    void reserve(qsizetype rows, qsizetype characters)
-    {
-        m_ends.reserve(size_t(rows));
-        m_text.reserve(m_text.size() + characters);
-    }
-    void removeAt(qsizetype row);
-    void clear()
-    {
-        m_text.clear();
-        m_ends.clear();
-    }
-
-private:
-    QString m_text;
-    std::vector<quint32> m_ends;
-};
 
 // A one-column list for the list views. The column exists only once it has
 // been added, as the load steps do.

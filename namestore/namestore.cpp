@@ -5,6 +5,8 @@
 #include "propercase.h"
 #include "statements.h"
 
+#include <QSet>
+
 namespace quillfen {
 
 QString cutName(const QString &name)
@@ -26,17 +28,27 @@ void openNameDatabase(DbConnection &connection, const QString &databaseFile)
 
 namespace {
 
+enum class Rows { All, Distinct };
+
 void fillList(DbRecordSet &records, DbConnection &connection, const char *select, const char *column,
-              NameListModel &list)
+              NameListModel &list, Rows kind = Rows::All)
 {
     records.open(select, connection);
     NameRows rows;
     QString cased;
+    // A distinct list shows each text once, also where the collation keeps
+    // two spellings apart that proper case makes one (ılgaz and ILGAZ are
+    // both Ilgaz; deleting it removes both).
+    QSet<QString> shown;
     try {
         while (!records.eof()) {
             cased.clear();
             appendProperCase(cased, records.field(column));
-            rows.append(cased);
+            if (kind == Rows::All || !std::as_const(shown).contains(cased)) {
+                rows.append(cased);
+                if (kind == Rows::Distinct)
+                    shown.insert(cased);
+            }
             records.moveNext();
         }
     } catch (...) {
@@ -65,13 +77,13 @@ void refillNameLists(const QString &databaseFile, NameSource source, Gender gend
         fillList(records, connection, S3, "Last", lastNames);
         switch (gender) {
         case Gender::Both:
-            fillList(records, connection, S4, "firstname", firstNames);
+            fillList(records, connection, S4, "firstname", firstNames, Rows::Distinct);
             break;
         case Gender::Male:
-            fillList(records, connection, S5, "mfirst", firstNames);
+            fillList(records, connection, S5, "mfirst", firstNames, Rows::Distinct);
             break;
         case Gender::Female:
-            fillList(records, connection, S6, "ffirst", firstNames);
+            fillList(records, connection, S6, "ffirst", firstNames, Rows::Distinct);
             break;
         case Gender::None:
             break;
@@ -79,6 +91,13 @@ void refillNameLists(const QString &databaseFile, NameSource source, Gender gend
     }
     if (connection.state() != ObjectState::Closed)
         connection.close();
+}
+
+void deleteListedName(DbConnection &connection, const char *statement, const QString &listed)
+{
+    // The list shows names through ProperCase: the delete matches on it too.
+    connection.defineFunction("propercase", ProperCase);
+    connection.execute(statement, listed);
 }
 
 const char *insertStatement(NameSource source, ImportKind kind)

@@ -1,5 +1,7 @@
 #include "propercase.h"
 
+#include <unicode/uchar.h>
+
 namespace quillfen {
 
 namespace {
@@ -32,14 +34,16 @@ void appendProperCase(QString &out, QStringView text)
             wordStart = false;
             continue;
         }
-        // Outside ASCII: the platform's simple case mapping, by code point.
+        // Outside ASCII: the simple Unicode case mapping, by code point. Qt's
+        // own leaves İ as it is (its full lower case is two characters);
+        // the simple mapping gives i, so ŞİMŞEK becomes Şimşek.
         char32_t ucs4 = c;
         qsizetype units = 1;
         if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
             ucs4 = QChar::surrogateToUcs4(c, text[i + 1].unicode());
             units = 2;
         }
-        const char32_t mapped = wordStart ? QChar::toUpper(ucs4) : QChar::toLower(ucs4);
+        const char32_t mapped = char32_t(wordStart ? u_toupper(UChar32(ucs4)) : u_tolower(UChar32(ucs4)));
         if (QChar::requiresSurrogates(mapped)) {
             out.append(QChar(QChar::highSurrogate(mapped)));
             out.append(QChar(QChar::lowSurrogate(mapped)));

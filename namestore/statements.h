@@ -18,10 +18,13 @@ inline constexpr const char *I2 = "insert into user_firstname (firstname) values
 inline constexpr const char *I3 = "insert into system_lastname ([Last]) values (?)";
 inline constexpr const char *I4 = "insert into user_lastname (lastname) values (?)";
 
-// Deletes match the shown text without regard to case, duplicates included.
-inline constexpr const char *D1 = "delete from system_mfirstname where Mfirst=?";
-inline constexpr const char *D2 = "delete from system_ffirstname where Ffirst=?";
-inline constexpr const char *D3 = "delete from system_lastname where Last=?";
+// Deletes take the text a list shows. They remove every row equal to it
+// without regard to case, duplicates included, and every row that the list
+// shows as that text even where the collation tells the letters apart
+// (ılgaz is shown as Ilgaz). Run them through deleteListedName.
+inline constexpr const char *D1 = "delete from system_mfirstname where Mfirst=?1 or propercase(Mfirst)=?1";
+inline constexpr const char *D2 = "delete from system_ffirstname where Ffirst=?1 or propercase(Ffirst)=?1";
+inline constexpr const char *D3 = "delete from system_lastname where Last=?1 or propercase(Last)=?1";
 inline constexpr const char *D4 = "delete from user_firstname";
 inline constexpr const char *D5 = "delete from user_lastname";
 

@@ -4,7 +4,10 @@
 #include <QFileInfo>
 
 #include <sqlite3.h>
+#include <unicode/ucol.h>
+#include <unicode/utypes.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace quillfen {
@@ -32,63 +35,75 @@ bool DatabaseFailure::repeats() const noexcept
 
 namespace {
 
-// The next code point of valid UTF-8 (SQLite hands over what was stored, and
-// the program stores only valid text); a stray byte stands for itself.
-inline char32_t nextCodePoint(const unsigned char *s, int n, int &i)
+// The root collation at secondary strength: case is ignored, accents are
+// not (Zoe and Zoë are two names, ZOE and zoe one); É sorts with E, and ß
+// right after ss without being equal to it. Canonically equivalent spellings
+// (a precomposed ë and e with a combining diaeresis) are equal.
+struct Collator {
+    UCollator *collator = nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+
+    Collator()
+    {
+        collator = ucol_open("", &status);
+        ucol_setAttribute(collator, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+        ucol_setAttribute(collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    }
+    ~Collator() { ucol_close(collator); }
+};
+
+const Collator &rootCollator()
 {
-    const unsigned char c = s[i];
-    if (c < 0x80) {
-        ++i;
-        return c;
-    }
-    const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    if (length == 1 || i + length > n) {
-        ++i;
-        return c;
-    }
-    char32_t value = c & (0x3F >> (length - 1));
-    for (int k = 1; k < length; ++k)
-        value = (value << 6) | (s[i + k] & 0x3F);
-    i += length;
-    return value;
+    static const Collator instance;
+    return instance;
+}
+
+constexpr bool asciiLetterOrDigit(unsigned char c)
+{
+    return unsigned((c | 0x20) - 'a') < 26u || unsigned(c - '0') < 10u;
 }
 
 } // namespace
 
 int compareNoCase(const char *a, int aBytes, const char *b, int bBytes)
 {
-    // Code point by code point, each case-folded (Qt's Unicode tables), so
-    // every letter compares without regard to case and nothing is allocated.
+    // Decide here what needs no library: past a common beginning (the same
+    // bytes, or ASCII letters that differ only in case) that ends in an ASCII
+    // character, the first ASCII letter or digit that differs orders the two
+    // (digits before letters, letters alphabetically), and a letter or digit
+    // more makes a text come later. No collation element of the root order
+    // reaches across an ASCII character there. Anything else (accents,
+    // punctuation, other scripts, where they differ) goes to the library whole.
     const auto *x = reinterpret_cast<const unsigned char *>(a);
     const auto *y = reinterpret_cast<const unsigned char *>(b);
+    const int common = std::min(aBytes, bBytes);
     int i = 0;
-    int j = 0;
-    while (i < aBytes && j < bBytes) {
-        char32_t ca;
-        char32_t cb;
-        if ((x[i] | y[j]) < 0x80) {
-            ca = x[i++];
-            cb = y[j++];
-            if (ca == cb)
-                continue;
-            if (ca >= 'A' && ca <= 'Z')
-                ca += 32;
-            if (cb >= 'A' && cb <= 'Z')
-                cb += 32;
-        } else {
-            ca = nextCodePoint(x, aBytes, i);
-            cb = nextCodePoint(y, bBytes, j);
-            if (ca == cb)
-                continue;
-            ca = QChar::toCaseFolded(ca);
-            cb = QChar::toCaseFolded(cb);
-        }
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
+    for (; i < common; ++i) {
+        const unsigned char cx = x[i];
+        const unsigned char cy = y[i];
+        if (cx == cy)
+            continue;
+        if (!asciiLetterOrDigit(cx) || !asciiLetterOrDigit(cy) || (i > 0 && x[i - 1] >= 0x80))
+            break;
+        if ((cx | 0x20) != (cy | 0x20))
+            return (cx | 0x20) < (cy | 0x20) ? -1 : 1;
     }
-    const bool aLeft = i < aBytes;
-    const bool bLeft = j < bBytes;
-    return aLeft == bLeft ? 0 : (aLeft ? 1 : -1);
+    if (i == common) {
+        if (aBytes == bBytes)
+            return 0;
+        const unsigned char next = aBytes > bBytes ? x[i] : y[i];
+        if (asciiLetterOrDigit(next) && (i == 0 || x[i - 1] < 0x80))
+            return aBytes > bBytes ? 1 : -1;
+    }
+    const Collator &root = rootCollator();
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult result = ucol_strcollUTF8(root.collator, a, aBytes, b, bBytes, &status);
+    if (U_FAILURE(status)) {
+        // Only valid text is stored; should anything else get in, its bytes order it.
+        const int bytes = std::memcmp(a, b, size_t(common));
+        return bytes != 0 ? (bytes < 0 ? -1 : 1) : (aBytes == bBytes ? 0 : aBytes < bBytes ? -1 : 1);
+    }
+    return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
 }
 
 namespace {
@@ -102,6 +117,11 @@ int collate(void *, int aBytes, const void *a, int bBytes, const void *b)
 
 void registerCollation(sqlite3 *db)
 {
+    const Collator &root = rootCollator();
+    if (U_FAILURE(root.status))
+        throw DatabaseFailure(QStringLiteral("The collation library could not be loaded: %1")
+                                  .arg(QString::fromLatin1(u_errorName(root.status))),
+                              SQLITE_ERROR);
     sqlite3_create_collation_v2(db, "UNOCASE", SQLITE_UTF8, nullptr, collate, nullptr);
 }
 
@@ -130,7 +150,12 @@ void DbConnection::open(const QString &file)
     sqlite3_extended_result_codes(db, 1);
     // Another copy of the program may be writing: wait a little for it.
     sqlite3_busy_timeout(db, 3000);
-    registerCollation(db);
+    try {
+        registerCollation(db);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
     m_db = db;
 }
 
@@ -159,7 +184,7 @@ sqlite3_stmt *DbConnection::prepared(const char *sql)
 {
     if (!m_db)
         throw DatabaseFailure(QStringLiteral("Operation is not allowed when the object is closed."), SQLITE_MISUSE);
-    auto found = m_statements.find(sql);
+    auto found = m_statements.find(std::string_view(sql));
     if (found != m_statements.end()) {
         sqlite3_reset(found->second);
         sqlite3_clear_bindings(found->second);
@@ -171,6 +196,41 @@ sqlite3_stmt *DbConnection::prepared(const char *sql)
         fail(rc);
     m_statements.emplace(sql, statement);
     return statement;
+}
+
+namespace {
+
+struct TextFunction {
+    QString (*call)(QStringView);
+};
+
+void callTextFunction(sqlite3_context *context, int, sqlite3_value **values)
+{
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *function = static_cast<const TextFunction *>(sqlite3_user_data(context));
+    try {
+        const char *text = reinterpret_cast<const char *>(sqlite3_value_text(values[0]));
+        const QByteArray result = function->call(QString::fromUtf8(text, sqlite3_value_bytes(values[0]))).toUtf8();
+        sqlite3_result_text(context, result.constData(), int(result.size()), SQLITE_TRANSIENT);
+    } catch (const std::bad_alloc &) {
+        sqlite3_result_error_nomem(context);
+    }
+}
+
+} // namespace
+
+void DbConnection::defineFunction(const char *name, QString (*function)(QStringView))
+{
+    if (!m_db)
+        throw DatabaseFailure(QStringLiteral("Operation is not allowed when the object is closed."), SQLITE_MISUSE);
+    const int rc = sqlite3_create_function_v2(
+        m_db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, new TextFunction{function}, callTextFunction, nullptr,
+        nullptr, [](void *data) { delete static_cast<TextFunction *>(data); });
+    if (rc != SQLITE_OK)
+        fail(rc);
 }
 
 void DbConnection::execute(const char *sql)
@@ -220,7 +280,8 @@ void DbRecordSet::open(const char *sql, DbConnection &connection)
     sqlite3_stmt *statement = connection.prepared(sql);
     m_connection = &connection;
     m_statement = statement;
-    m_lastColumn = nullptr;
+    m_lastColumn.clear();
+    m_lastIndex = -1;
     try {
         step();
     } catch (...) {
@@ -248,7 +309,7 @@ QString DbRecordSet::field(const char *column) const
     if (!m_statement || m_eof)
         throw DatabaseFailure(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."),
                               SQLITE_MISUSE);
-    if (column != m_lastColumn) {
+    if (m_lastIndex < 0 || m_lastColumn != column) {
         m_lastIndex = -1;
         const int count = sqlite3_column_count(m_statement);
         for (int i = 0; i < count; ++i) {

@@ -3,7 +3,10 @@
 #include "failure.h"
 
 #include <QString>
+#include <QStringView>
 
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 struct sqlite3;
@@ -54,6 +57,10 @@ public:
     void commit();
     bool inTransaction() const;
 
+    // Makes a function of one text available to this connection's
+    // statements under the name; a null value gives null.
+    void defineFunction(const char *name, QString (*function)(QStringView));
+
     sqlite3 *handle() const { return m_db; }
     sqlite3_stmt *prepared(const char *sql);
     [[noreturn]] void fail(int code) const;
@@ -62,8 +69,13 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_file;
     // Statements are kept for the life of the connection; imports run the
-    // same insert a million times.
-    std::unordered_map<const char *, sqlite3_stmt *> m_statements;
+    // same insert a million times. Keyed by the text, not its address: a text
+    // built at run time may reuse the address of another.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, sqlite3_stmt *, TextHash, std::equal_to<>> m_statements;
 };
 
 // A forward-only, read-only record set over one select.
@@ -89,12 +101,14 @@ private:
     DbConnection *m_connection = nullptr;
     sqlite3_stmt *m_statement = nullptr;
     bool m_eof = true;
-    mutable const char *m_lastColumn = nullptr;
+    mutable std::string m_lastColumn;
     mutable int m_lastIndex = -1;
 };
 
-// Compares two texts case-insensitively for every letter, not only A to Z.
-// Registered on every connection as the collation "UNOCASE".
+// Orders two UTF-8 texts as a reader expects, by the Unicode root collation:
+// letters compare without regard to case but with regard to accents.
+// Registered on every connection as the collation "UNOCASE"; a failure to
+// load the collation library is a DatabaseFailure.
 int compareNoCase(const char *a, int aBytes, const char *b, int bBytes);
 void registerCollation(sqlite3 *db);
 

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -24,7 +25,14 @@ void QtDialogs::messageBox(QWidget *owner, const QString &text, MessageIcon icon
     QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, title,
                     displayText(text), QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
+    // A box raised during a long operation is answered with the ordinary
+    // pointer; the hourglass comes back when it closes.
+    const bool busy = QGuiApplication::overrideCursor() != nullptr;
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
     box.exec();
+    if (busy)
+        QGuiApplication::restoreOverrideCursor();
 }
 
 QString QtDialogs::inputBox(QWidget *owner, const QString &prompt, const QString &title)

@@ -11,4 +11,8 @@ bool FileExists(const QString &path);
 // True when the path names an existing folder. Never fails.
 bool IsFolder(const QString &path);
 
+// Collapses doubled "/" separators, scanning left to right without overlap;
+// a leading run of separators becomes one.
+QString CleanPath(const QString &path);
+
 } // namespace quillfen

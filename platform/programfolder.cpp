@@ -17,15 +17,19 @@ QString withoutTrailingSeparator(QString folder)
     return folder;
 }
 
-bool writable(const QString &folder, const QString &database)
+// Copies the shipped database to the per-user place unless a copy is there;
+// a copy is made whole or not at all.
+void makeUserCopy(const QString &shipped, const QString &copy)
 {
-    const QFileInfo dir(folder);
-    if (!dir.isDir() || !dir.isWritable())
-        return false;
-    // SQLite writes its journal beside the file, so the folder must be
-    // writable as well as the file.
-    const QFileInfo file(database);
-    return !file.exists() || file.isWritable();
+    if (QFileInfo::exists(copy) || !QFileInfo::exists(shipped) || !QDir().mkpath(QFileInfo(copy).path()))
+        return;
+    const QString partial = copy + QStringLiteral(".part");
+    QFile::remove(partial);
+    if (QFile::copy(shipped, partial)) {
+        QFile::setPermissions(partial, QFile::permissions(partial) | QFile::ReadOwner | QFile::WriteOwner);
+        if (!QFile::rename(partial, copy))
+            QFile::remove(partial);
+    }
 }
 
 } // namespace
@@ -33,35 +37,28 @@ bool writable(const QString &folder, const QString &database)
 Locations findLocations(const QString &executableFolder, const QString &installedFolder,
                         const QString &userDataFolder)
 {
-    return findLocations(executableFolder, installedFolder, userDataFolder, [](const QString &folder) {
-        return writable(folder, QDir(folder).filePath(kDatabase));
-    });
-}
-
-Locations findLocations(const QString &executableFolder, const QString &installedFolder,
-                        const QString &userDataFolder, const std::function<bool(const QString &folder)> &canWrite)
-{
-    Locations found;
     const QString beside = withoutTrailingSeparator(executableFolder);
-    found.programFolder = QFileInfo::exists(QDir(beside).filePath(kDatabase))
-                              ? beside
-                              : withoutTrailingSeparator(QDir::cleanPath(installedFolder));
-    const QString shipped = QDir(found.programFolder).filePath(kDatabase);
-    if (canWrite(found.programFolder) || userDataFolder.isEmpty()) {
+    const QString installed =
+        withoutTrailingSeparator(QDir::cleanPath(QDir(beside).absoluteFilePath(installedFolder)));
+    const bool isInstalled =
+        QFileInfo(installed).isDir() && !QFileInfo::exists(QDir(beside).filePath(kDatabase));
+
+    Locations found;
+    if (!isInstalled) {
+        found.programFolder = beside;
+        found.databaseFile = QDir(beside).filePath(kDatabase);
+        return found;
+    }
+    found.programFolder = installed;
+    const QString shipped = QDir(installed).filePath(kDatabase);
+    if (userDataFolder.isEmpty()) {
         found.databaseFile = shipped;
         return found;
     }
     const QString copy = QDir(userDataFolder).filePath(kDatabase);
-    found.databaseFile = copy;
-    if (!QFileInfo::exists(copy) && QFileInfo::exists(shipped) && QDir().mkpath(userDataFolder)) {
-        const QString partial = copy + QStringLiteral(".part");
-        QFile::remove(partial);
-        if (QFile::copy(shipped, partial)) {
-            QFile::setPermissions(partial, QFile::permissions(partial) | QFile::ReadOwner | QFile::WriteOwner);
-            if (!QFile::rename(partial, copy))
-                QFile::remove(partial);
-        }
-    }
+    makeUserCopy(shipped, copy);
+    // With neither file there, the missing shipped file is the one to name.
+    found.databaseFile = QFileInfo::exists(copy) || QFileInfo::exists(shipped) ? copy : shipped;
     return found;
 }
 

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <functional>
-
 namespace quillfen {
 
 struct Locations {
@@ -13,17 +11,17 @@ struct Locations {
     QString databaseFile;
 };
 
-// The folder of the executable when it holds names.db (the build tree, a
-// portable copy), otherwise the installed data folder. When the program
-// folder cannot be written, the database in use is a per-user copy in
-// userDataFolder, made from the shipped one the first time it is needed; a
-// missing shipped file is never replaced by an empty one.
+// Installed, the executable's folder lies beside the installed data folder
+// (installedFolder, given relative to the executable's folder or absolute)
+// and holds no names.db of its own: the data folder is the program folder,
+// and the names in use are always a per-user copy in userDataFolder, made
+// from the shipped database the first time, so that nobody (root included)
+// writes into the installed files; when neither file is there, the missing
+// shipped one is named. Anywhere else (the build tree, a portable
+// copy) the executable's folder is the program folder and its names.db is
+// the one in use, whether it is there or not, so that a missing or read-only
+// file is reported as it is.
 Locations findLocations(const QString &executableFolder, const QString &installedFolder,
                         const QString &userDataFolder);
-
-// The same, with the test for a writable program folder given (a test run as
-// root can write everywhere).
-Locations findLocations(const QString &executableFolder, const QString &installedFolder,
-                        const QString &userDataFolder, const std::function<bool(const QString &folder)> &canWrite);
 
 } // namespace quillfen

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <QUrl>
 
 #include <xlsxwriter.h>
 
@@ -102,7 +101,7 @@ void XlsxSpreadsheet::autoFitColumns()
     }
 }
 
-void XlsxSpreadsheet::makeVisible()
+void XlsxSpreadsheet::makeVisible(const std::function<void(const QString &description)> &failedLater)
 {
     if (!m_workbook)
         throw Failure(QStringLiteral("No workbook is open."));
@@ -113,7 +112,10 @@ void XlsxSpreadsheet::makeVisible()
         QFile::remove(m_file);
         throw workbookFailure(error, m_file);
     }
-    m_shell.openUrl(QUrl::fromLocalFile(m_file));
+    m_shell.openFile(m_file, [failedLater, file = m_file](const QString &reason) {
+        failedLater(
+            QStringLiteral("The workbook '%1' was written, but the desktop could not open it: %2").arg(file, reason));
+    });
 }
 
 } // namespace quillfen

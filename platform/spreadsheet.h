@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 struct lxw_workbook;
@@ -21,7 +22,9 @@ public:
     // empty text leaves the cell empty.
     virtual void setCell(int row, int column, const QString &text) = 0;
     virtual void autoFitColumns() = 0;
-    virtual void makeVisible() = 0;
+    // Shows the workbook. A failure of the program that shows it, known only
+    // after this returns, goes to failedLater.
+    virtual void makeVisible(const std::function<void(const QString &description)> &failedLater) = 0;
 };
 
 // Writes a real .xlsx file, a new one each time under a name of its own in
@@ -37,7 +40,7 @@ public:
     void newWorkbook() override;
     void setCell(int row, int column, const QString &text) override;
     void autoFitColumns() override;
-    void makeVisible() override;
+    void makeVisible(const std::function<void(const QString &description)> &failedLater) override;
 
     // The file of the last workbook made.
     QString lastFile() const { return m_file; }

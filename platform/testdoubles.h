@@ -46,6 +46,10 @@ class RecordingShell final : public Shell
 {
 public:
     void openUrl(const QUrl &url) override { opened << url; }
+    void openFile(const QString &file, const std::function<void(const QString &)> &) override
+    {
+        opened << QUrl::fromLocalFile(file);
+    }
     QList<QUrl> opened;
 };
 

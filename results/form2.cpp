@@ -3,7 +3,7 @@
 #include "dialogs.h"
 #include "errorbox.h"
 #include "filesystem.h"
-#include "importer.h"
+#include "filesystem.h"
 #include "namelistmodel.h"
 #include "saving.h"
 #include "services.h"
@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeView>
@@ -48,6 +49,7 @@ void Form2::buildControls()
     Option4 = makeOption(Frame2, "Option4", QStringLiteral("Text File"), twipsRect(240, 300, 1335, 255));
     Option5 = makeOption(Frame2, "Option5", QStringLiteral("Excel (2 cells)"), twipsRect(1575, 300, 1695, 255));
     Option6 = makeOption(Frame2, "Option6", QStringLiteral("Excel (1 cell)"), twipsRect(3555, 300, 1695, 255));
+    tabToSelectedOption({Option4, Option5, Option6});
     Option4->setChecked(true);
     ListView1 = makeListView(this, "ListView1", m_results, twipsRect(120, 1395, 7800, 4935));
     Frame4 = makeFrame(this, "Frame4", QStringLiteral("Save Results To This Folder"), twipsRect(120, 6360, 7800, 810));
@@ -174,8 +176,9 @@ void Form2::saveWorkbook(int firstLine)
         const int row = int(i + 1);
         if (twoCells) {
             const auto [first, second] = twoCellPieces(rows.at(i));
-            if (!op.step(138, [&] { sheet->setCell(row, 1, first.toString()); })
-                || !op.step(140, [&] { sheet->setCell(row, 2, second.toString()); }))
+            // Structured bindings are captured by copy: clang 14 cannot capture them by reference.
+            if (!op.step(138, [&, first = first] { sheet->setCell(row, 1, first.toString()); })
+                || !op.step(140, [&, second = second] { sheet->setCell(row, 2, second.toString()); }))
                 return;
         } else if (!op.step(156, [&] { sheet->setCell(row, 1, rows.at(i).toString()); })) {
             return;
@@ -183,7 +186,15 @@ void Form2::saveWorkbook(int firstLine)
     }
     if (!op.step(twoCells ? 144 : 160, [&] { sheet->autoFitColumns(); }))
         return;
-    op.step(twoCells ? 146 : 162, [&] { sheet->makeVisible(); });
+    // The desktop's opener is not waited for; when it fails, the box of this
+    // step comes when it ends.
+    const int line = twoCells ? 146 : 162;
+    op.step(line, [&] {
+        sheet->makeVisible([window = QPointer<Form2>(this), line](const QString &description) {
+            if (window)
+                reportError(window->m_services, window, tag("PushButton2_Click"), line, description);
+        });
+    });
 }
 
 void Form2::PushButton1_Click()

@@ -1,7 +1,7 @@
 #include "saving.h"
 
 #include "failure.h"
-#include "namelistmodel.h"
+#include "namerows.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -17,8 +17,17 @@ void writeResults(const NameRows &rows, QIODevice &device)
     QByteArray block;
     block.reserve(kBlock + 4096);
     auto flush = [&] {
-        if (!block.isEmpty() && device.write(block) != block.size())
-            throw Failure(device.errorString());
+        // A disk that fills up takes part of a block; the next write then
+        // fails and says why.
+        const char *data = block.constData();
+        qint64 left = block.size();
+        while (left > 0) {
+            const qint64 written = device.write(data, left);
+            if (written <= 0)
+                throw Failure(device.errorString());
+            data += written;
+            left -= written;
+        }
         block.clear();
     };
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -32,12 +41,22 @@ void writeResults(const NameRows &rows, QIODevice &device)
 
 void SaveTextFile(const NameRows &rows, const QString &path)
 {
+    auto failure = [&](const QString &reason) { return Failure(QStringLiteral("%1: '%2'").arg(reason, path)); };
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Failure(QStringLiteral("%1: '%2'").arg(file.errorString(), path));
-    writeResults(rows, file);
+    // A folder that takes no new files may still hold a results.txt the user
+    // may write: that file is then overwritten in place.
+    file.setDirectWriteFallback(true);
+    // Unbuffered, so that every write reports its own failure: a failed
+    // flush inside commit() would pass for success.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw failure(file.errorString());
+    try {
+        writeResults(rows, file);
+    } catch (const Failure &error) {
+        throw failure(error.description());
+    }
     if (!file.commit())
-        throw Failure(QStringLiteral("%1: '%2'").arg(file.errorString(), path));
+        throw failure(file.errorString());
 }
 
 std::pair<QStringView, QStringView> twoCellPieces(QStringView text)

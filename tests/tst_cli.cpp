@@ -1,7 +1,7 @@
 // The command line, run as the real program in a temporary program folder,
 // with no display in its environment.
 
-#include "fixture.h"
+#include "namedatabase.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -27,7 +27,7 @@ struct Run {
 
 // A program folder: the program itself (hard-linked, so that it finds the
 // folder's names.db beside itself) and a name database.
-class ProgramFolder : public Fixture
+class ProgramFolder : public DatabaseFolder
 {
 public:
     ProgramFolder()
@@ -88,7 +88,7 @@ QByteArray readFile(const QString &path)
 
 // Small lists: two built-in first names a gender, two last names stored twice
 // in differing case, and a user list.
-void smallLists(Fixture &f)
+void smallLists(DatabaseFolder &f)
 {
     f.makeDatabase();
     f.insert(QStringLiteral("system_mfirstname"), {QStringLiteral("bob"), QStringLiteral("Al")});
@@ -577,19 +577,20 @@ private Q_SLOTS:
         ProgramFolder f;
         smallLists(f);
         writeFile(f.path(QStringLiteral("a.txt")),
-                  "zed\r\n\r\n  spaced\nAnn\n\n" + QByteArray(60, 'x') + "\n");
+                  "zed\r\n\r\n  spaced\nAnn\n\n" + QByteArray(60, 'x') + "\n'''\r\nCaf\xE9\r\nZo\xC3\xAB\n");
         writeFile(f.path(QStringLiteral("b.txt")), QByteArray("\xFF\xFER\0o\0e\0\n\0", 10));
         const Run run = f.run(s({"import", "--first", "a.txt", "missing.txt", "--last", "b.txt"}));
         QCOMPARE(run.status, 1); // the missing file
         QCOMPARE(QString::fromUtf8(run.out),
-                 QStringLiteral("a.txt: 4 first names stored, 2 blank lines skipped, 1 name cut to 50 characters, "
-                                "encoding UTF-8\n"
-                                "b.txt: 1 last name stored, 0 blank lines skipped, 0 names cut to 50 characters, "
-                                "encoding UTF-16LE\n"));
+                 QStringLiteral("a.txt: 6 first names stored, 2 blank lines skipped, 1 apostrophe-only line skipped, "
+                                "1 name cut to 50 characters, encoding UTF-8, Windows-1252 in 1 name\n"
+                                "b.txt: 1 last name stored, 0 blank lines skipped, 0 apostrophe-only lines skipped, "
+                                "0 names cut to 50 characters, encoding UTF-16LE\n"));
         QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("quillfen: missing.txt: File not found\n"));
         QCOMPARE(f.rows(QStringLiteral("user_firstname")),
                  (QStringList{QStringLiteral("mary ann"), QStringLiteral("o'NEIL"), QStringLiteral("zed"),
-                              QStringLiteral("  spaced"), QStringLiteral("Ann"), QString(50, QLatin1Char('x'))}));
+                              QStringLiteral("  spaced"), QStringLiteral("Ann"), QString(50, QLatin1Char('x')),
+                              QStringLiteral("Café"), QStringLiteral("Zoë")}));
         QCOMPARE(f.rows(QStringLiteral("user_lastname")), QStringList{QStringLiteral("Roe")});
         QCOMPARE(f.run(s({"import", "--last", "b.txt"})).status, 0);
     }

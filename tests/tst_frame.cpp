@@ -53,6 +53,10 @@ private Q_SLOTS:
         QTest::newRow("2.5") << QStringLiteral("2.5") << 1;
         QTest::newRow("yes") << QStringLiteral("yes") << -1;
         QTest::newRow("empty") << QString() << -1;
+        QTest::newRow("nan") << QStringLiteral("nan") << -1;
+        QTest::newRow("inf") << QStringLiteral("inf") << -1;
+        QTest::newRow("-inf") << QStringLiteral("-inf") << -1;
+        QTest::newRow("1e400") << QStringLiteral("1e400") << -1;
     }
     void truthValues()
     {
@@ -115,6 +119,23 @@ private Q_SLOTS:
         QCOMPARE(box.icon, MessageIcon::Warning);
         QVERIFY(box.text.startsWith(QStringLiteral("first\r\nin Pelmora2021/08/31.Main.Test at line 100\r\r")));
         QVERIFY(f.dialogs.shown.at(1).text.contains(QStringLiteral("at line 104")));
+    }
+
+    void nestedStepsReportTheirOwnLine()
+    {
+        Fixture f;
+        Operation op(f.services, nullptr, errorTag(QStringLiteral("Main"), QStringLiteral("FileToListview")));
+        QVERIFY(!op.step(110, [&] {
+            QVERIFY(op.step(134, [] {}));
+            QVERIFY(!op.step(134, [] { throw Failure(QStringLiteral("insert refused")); }));
+            throw Failure(QStringLiteral("read failed"));
+        }));
+        QVERIFY(!op.step(192, [] { throw Failure(QStringLiteral("close failed")); }));
+        const QStringList boxes = f.dialogs.messages();
+        QCOMPARE(boxes.size(), 3);
+        QVERIFY(boxes.at(0).startsWith(QStringLiteral("insert refused\r\nin Pelmora2021/08/31.Main.FileToListview at line 134\r")));
+        QVERIFY(boxes.at(1).startsWith(QStringLiteral("read failed\r\nin Pelmora2021/08/31.Main.FileToListview at line 110\r")));
+        QVERIFY(boxes.at(2).contains(QStringLiteral(" at line 192\r")));
     }
 };
 

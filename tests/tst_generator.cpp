@@ -1,5 +1,6 @@
 // "Start Generating", the help box and the results window.
 
+#include "controls.h"
 #include "fixture.h"
 #include "form1.h"
 #include "form2.h"
@@ -7,12 +8,16 @@
 #include "namelistmodel.h"
 #include "saving.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
@@ -22,12 +27,6 @@ namespace {
 
 const QString kNotANumber = QStringLiteral("How many does not appear to be a number.");
 const QString kTooMany = QStringLiteral("You must select an amount less than one million.");
-
-template <typename T>
-T *control(QWidget *window, const char *name)
-{
-    return window->findChild<T *>(QLatin1String(name));
-}
 
 void fill(Fixture &f)
 {
@@ -70,6 +69,60 @@ private Q_SLOTS:
         QTest::newRow("exponent") << QStringLiteral("1e3") << QString() << 1000;
         QTest::newRow("sign") << QStringLiteral("+7") << QString() << 7;
         QTest::newRow("below 32 bits") << QStringLiteral("-3000000000") << QString() << 0;
+        QTest::newRow("exponent below the smallest double") << QStringLiteral("1e-400") << QString() << 0;
+        QTest::newRow("exponent above the largest double") << QStringLiteral("1e400") << kTooMany << -1;
+        QTest::newRow("inf") << QStringLiteral("inf") << kNotANumber << -1;
+        QTest::newRow("nan") << QStringLiteral("nan") << kNotANumber << -1;
+    }
+
+    void amountInLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("number");
+        QTest::addColumn<double>("value");
+        // The user's locale reads decimal and group separators alike
+        // everywhere; the C locale only helps where the text holds none of
+        // the user's group separators.
+        QTest::newRow("de 5,5") << QStringLiteral("de_DE") << QStringLiteral("5,5") << true << 5.5;
+        QTest::newRow("de 1.000") << QStringLiteral("de_DE") << QStringLiteral("1.000") << true << 1000.0;
+        QTest::newRow("de 1.000,5") << QStringLiteral("de_DE") << QStringLiteral("1.000,5") << true << 1000.5;
+        QTest::newRow("de 5.5") << QStringLiteral("de_DE") << QStringLiteral("5.5") << false << 0.0;
+        QTest::newRow("de 1,5e-400") << QStringLiteral("de_DE") << QStringLiteral("1,5e-400") << true << 0.0;
+        QTest::newRow("de -1E-400") << QStringLiteral("de_DE") << QStringLiteral("-1E-400") << true << 0.0;
+        QTest::newRow("en 5.5") << QStringLiteral("en_US") << QStringLiteral("5.5") << true << 5.5;
+        QTest::newRow("en 1,000") << QStringLiteral("en_US") << QStringLiteral("1,000") << true << 1000.0;
+        QTest::newRow("en 5,5") << QStringLiteral("en_US") << QStringLiteral("5,5") << false << 0.0;
+        QTest::newRow("fr 5.5 through C") << QStringLiteral("fr_FR") << QStringLiteral("5.5") << true << 5.5;
+        QTest::newRow("en 1e-400e5") << QStringLiteral("en_US") << QStringLiteral("1e-400e5") << false << 0.0;
+        QTest::newRow("en 1e-4,000") << QStringLiteral("en_US") << QStringLiteral("1e-4,000") << false << 0.0;
+        QTest::newRow("en e-400") << QStringLiteral("en_US") << QStringLiteral("e-400") << false << 0.0;
+    }
+    void amountInLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, amount);
+        QFETCH(bool, number);
+        QFETCH(double, value);
+        const Amount checked = checkAmount(amount, QLocale(locale));
+        QCOMPARE(checked.verdict, number ? Amount::Verdict::Accepted : Amount::Verdict::NotANumber);
+        if (number)
+            QCOMPARE(checked.value, value);
+    }
+
+    void amountInGermanLocale()
+    {
+        // Through the window, in the user's locale.
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
+        Fixture f;
+        fill(f);
+        auto form = f.loadMainWindow();
+        generate(*form, QStringLiteral("5.5"));
+        QCOMPARE(f.dialogs.messages(), QStringList{kNotANumber});
+        generate(*form, QStringLiteral("1.000"));
+        QCOMPARE(form->form2().results().count(), 1000);
     }
     void amounts()
     {
@@ -192,6 +245,12 @@ private Q_SLOTS:
 
     void resultsWindow()
     {
+        // A home of the test's own, with a desktop folder in it.
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Desktop")));
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", savedHome); });
         Fixture f;
         fill(f);
         auto form = f.loadMainWindow();
@@ -203,10 +262,9 @@ private Q_SLOTS:
         QCOMPARE(results.size(), QSize(536, 520));
         QCOMPARE(results.results().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Names"));
         QCOMPARE(control<QTreeView>(&results, "ListView1")->header()->sectionSize(0), 467);
-        // The save folder defaults to the desktop (or home) with a trailing "/", stored at once.
+        // The save folder defaults to the desktop with a trailing "/", stored at once.
         auto *folder = control<QLineEdit>(&results, "Text2");
-        QCOMPARE(folder->text(), DefaultSaveFolder());
-        QVERIFY(folder->text().endsWith(QLatin1Char('/')));
+        QCOMPARE(folder->text(), home.path() + QStringLiteral("/Desktop/"));
         QCOMPARE(f.setting(QStringLiteral("Text2")), folder->text());
         folder->clear();
         QCOMPARE(f.setting(QStringLiteral("Text2")), QString());
@@ -224,6 +282,16 @@ private Q_SLOTS:
 
         results.close();
         QCOMPARE(f.endRequests, 1);
+    }
+
+    void defaultSaveFolderWithoutDesktop()
+    {
+        // A desktop folder that was never made: home instead.
+        QTemporaryDir home;
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", savedHome); });
+        QCOMPARE(DefaultSaveFolder(), home.path() + QStringLiteral("/"));
     }
 
     void storedFolderComesBackEmpty()

@@ -1,7 +1,10 @@
 // Importing name files, and adding, deleting and clearing names.
 
+#include "controls.h"
+#include "database.h"
 #include "fixture.h"
 #include "form1.h"
+#include "filesystem.h"
 #include "importer.h"
 #include "namefile.h"
 #include "namelistmodel.h"
@@ -15,15 +18,12 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <sqlite3.h>
+#include <unistd.h>
+
 using namespace quillfen;
 
 namespace {
-
-template <typename T>
-T *control(QWidget *window, const char *name)
-{
-    return window->findChild<T *>(QLatin1String(name));
-}
 
 void fill(Fixture &f)
 {
@@ -50,6 +50,51 @@ void select(QWidget *window, const char *list, int row)
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
+// Settings applied to every SQLite connection this process opens while it
+// lives: a page limit (a full database), no writes (a read-only one as root,
+// who may write any file), and a count of commits.
+struct EveryConnection {
+    EveryConnection() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&apply)); }
+    ~EveryConnection()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&apply));
+        maxPages = 0;
+        queryOnly = false;
+    }
+
+    static int apply(sqlite3 *db, const char **, const void *)
+    {
+        if (maxPages > 0)
+            sqlite3_exec(db, QByteArray("PRAGMA max_page_count=" + QByteArray::number(maxPages)).constData(), nullptr,
+                         nullptr, nullptr);
+        if (queryOnly)
+            sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+        sqlite3_commit_hook(db, [](void *) { return ++commits, 0; }, nullptr);
+        return SQLITE_OK;
+    }
+
+    static inline int maxPages = 0;
+    static inline bool queryOnly = false;
+    static inline int commits = 0;
+};
+
+QStringList numberedNames(int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QStringLiteral("Name%1").arg(i, 6, 10, QLatin1Char('0'));
+    return names;
+}
+
+int pageCount(const QString &databaseFile)
+{
+    DbConnection db;
+    db.open(databaseFile);
+    DbRecordSet records;
+    records.open("pragma page_count", db);
+    return records.field("page_count").toInt();
+}
+
 } // namespace
 
 class TestImport : public QObject
@@ -74,8 +119,10 @@ private Q_SLOTS:
         QTest::newRow("spaces and tabs kept") << QByteArray("  Ann \n   \nA\tB")
                                               << QStringList{QStringLiteral("  Ann "), QStringLiteral("   "),
                                                              QStringLiteral("A\tB")};
-        QTest::newRow("apostrophes kept") << QByteArray("O'Brien\n'''\n")
-                                          << QStringList{QStringLiteral("O'Brien"), QStringLiteral("'''")};
+        QTest::newRow("apostrophes kept, none alone") << QByteArray("O'Brien\n'''\n'\r\n''")
+                                                      << QStringList{QStringLiteral("O'Brien")};
+        QTest::newRow("NUL dropped") << QByteArray("An\0n\n\0\0\n\0\r\nB\0ob", 15) << annBob;
+        QTest::newRow("8 bits with a NUL") << QByteArray("Ann\0Bob\n", 8) << QStringList{QStringLiteral("AnnBob")};
         QTest::newRow("duplicates kept") << QByteArray("Ann\nAnn\n") << QStringList{QStringLiteral("Ann"), QStringLiteral("Ann")};
         QTest::newRow("empty file") << QByteArray() << QStringList();
         const QStringList accented{QStringLiteral("Zoë"), QStringLiteral("Émile")};
@@ -89,6 +136,16 @@ private Q_SLOTS:
         }
         QTest::newRow("UTF-16 LE") << le << accented;
         QTest::newRow("UTF-16 BE") << be << accented;
+        QTest::newRow("UTF-16 LE, no mark") << le.mid(2) << accented;
+        QTest::newRow("UTF-16 BE, no mark") << be.mid(2) << accented;
+        QByteArray chinese;
+        for (QChar c : QStringLiteral("王伟\r\n李娜\r\n张"))
+            chinese.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+        QTest::newRow("UTF-16 LE, no mark, Chinese")
+            << chinese << QStringList{QStringLiteral("王伟"), QStringLiteral("李娜"), QStringLiteral("张")};
+        QTest::newRow("one bad byte costs one name")
+            << QByteArray("Zo\xC3\xAB\r\nCaf\xE9\r\n\xC3\x89mile\r\n\x8A\x65rif")
+            << QStringList{QStringLiteral("Zoë"), QStringLiteral("Café"), QStringLiteral("Émile"), QStringLiteral("Šerif")};
         QTest::newRow("Windows-1252") << QByteArray("Zo\xEB\n\xC9mile\n\x8A\x65rif")
                                       << QStringList{QStringLiteral("Zoë"), QStringLiteral("Émile"), QStringLiteral("Šerif")};
     }
@@ -108,7 +165,8 @@ private Q_SLOTS:
 
     void pieceEnds()
     {
-        QByteArray bytes("a\nb\rc\r\nd\ne\n");
+        // The LF of a CR LF ends nothing: g's line holds no LF of its own.
+        QByteArray bytes("a\nb\rc\r\nd\ne\nf\r\ng\r");
         QBuffer buffer(&bytes);
         QVERIFY(buffer.open(QIODevice::ReadOnly));
         QList<PieceEnd> ends;
@@ -117,17 +175,19 @@ private Q_SLOTS:
             return true;
         });
         QCOMPARE(ends, (QList<PieceEnd>{PieceEnd::BeforeLineFeed, PieceEnd::RestAfterLineFeed, PieceEnd::WholeLine,
-                                        PieceEnd::BeforeLineFeed, PieceEnd::BeforeLineFeed}));
+                                        PieceEnd::BeforeLineFeed, PieceEnd::BeforeLineFeed, PieceEnd::RestAfterLineFeed,
+                                        PieceEnd::WholeLine}));
     }
 
     void cleanPath_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("cleaned");
-        QTest::newRow("root folder join") << QStringLiteral("//a.txt") << QStringLiteral("//a.txt");
+        QTest::newRow("root folder join") << QStringLiteral("//a.txt") << QStringLiteral("/a.txt");
         QTest::newRow("single root") << QStringLiteral("/home/u//a.txt") << QStringLiteral("/home/u/a.txt");
         QTest::newRow("four in a row") << QStringLiteral("/a////b") << QStringLiteral("/a//b");
-        QTest::newRow("leading run of three") << QStringLiteral("///srv/x") << QStringLiteral("//srv/x");
+        QTest::newRow("leading run of three") << QStringLiteral("///srv/x") << QStringLiteral("/srv/x");
+        QTest::newRow("root alone") << QStringLiteral("/") << QStringLiteral("/");
         QTest::newRow("relative") << QStringLiteral("a//b") << QStringLiteral("a/b");
         QTest::newRow("empty") << QString() << QString();
     }
@@ -206,6 +266,98 @@ private Q_SLOTS:
         QVERIFY(boxes.at(2).contains(QStringLiteral("in Pelmora2021/08/31.Form1.PushButton6_Click at line 140\r")));
         QVERIFY(!QFile::exists(f.databaseFile()));
         QCOMPARE(form->lastNames().count(), 1);
+    }
+
+    // A database that fails under the import: one box for the file, whose
+    // reading then ends, and what had been read before stays stored.
+    void brokenDatabase_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("locked") << QStringLiteral("locked") << QStringLiteral("database is locked");
+        QTest::newRow("read-only") << QStringLiteral("read-only") << QStringLiteral("attempt to write a readonly database");
+        QTest::newRow("corrupt") << QStringLiteral("corrupt") << QStringLiteral("file is not a database");
+        QTest::newRow("full") << QStringLiteral("full") << QStringLiteral("database or disk is full");
+    }
+    void brokenDatabase()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, message);
+        Fixture f;
+        fill(f);
+        auto form = f.loadMainWindow();
+        control<QRadioButton>(form.get(), "Option8")->click();
+        const QStringList names = numberedNames(state == QStringLiteral("full") ? 50000 : 3);
+        f.dialogs.answers << writeFile(f, QStringLiteral("names.txt"), names.join(QLatin1Char('\n')).toUtf8());
+
+        EveryConnection every;
+        sqlite3 *holder = nullptr;
+        QByteArray before;
+        if (state == QStringLiteral("locked")) {
+            QCOMPARE(sqlite3_open(QFile::encodeName(f.databaseFile()).constData(), &holder), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        } else if (state == QStringLiteral("read-only")) {
+            QVERIFY(QFile::setPermissions(f.databaseFile(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+            EveryConnection::queryOnly = geteuid() == 0;
+        } else if (state == QStringLiteral("corrupt")) {
+            QFile file(f.databaseFile());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.write(QByteArray(100, 'x'));
+            file.close();
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            before = file.readAll();
+        } else {
+            // Room for about 30,000 names: more than one batch of 20,000.
+            EveryConnection::maxPages = pageCount(f.databaseFile()) + 100;
+        }
+
+        control<QPushButton>(form.get(), "PushButton6")->click();
+        const QStringList boxes = f.dialogs.messages();
+        QVERIFY2(!boxes.isEmpty(), qPrintable(state));
+        QVERIFY2(boxes.first().startsWith(message), qPrintable(boxes.first()));
+        QVERIFY(boxes.first().contains(QStringLiteral("in Pelmora2021/08/31.Main.FileToListview at line 134\r")));
+        // The file ended at the failure: no second box from the import.
+        QCOMPARE(boxes.filter(QStringLiteral("FileToListview")).size(), 1);
+        QVERIFY(!form->isBusy());
+
+        if (holder) {
+            sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(holder);
+        }
+        EveryConnection::queryOnly = false;
+        EveryConnection::maxPages = 0;
+        if (state == QStringLiteral("corrupt")) {
+            QFile file(f.databaseFile());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before); // never written
+            QCOMPARE(boxes.size(), 2); // and the refill could not read it
+            return;
+        }
+        QCOMPARE(boxes.size(), 1);
+        const QStringList kept = f.rows(QStringLiteral("user_firstname"));
+        if (state == QStringLiteral("full")) {
+            // Every name read before the disk filled, the open batch included.
+            QVERIFY2(kept.size() > 20000 && kept.size() < names.size(), qPrintable(QString::number(kept.size())));
+            QCOMPARE(kept, names.mid(0, kept.size()));
+            QCOMPARE(form->firstNames().count(), kept.size());
+        } else {
+            QCOMPARE(kept, QStringList());
+        }
+    }
+
+    // Imports commit every 20,000 names, and once at the end.
+    void commitsInBatches()
+    {
+        Fixture f;
+        fill(f);
+        const QStringList names = numberedNames(45000);
+        const QString path = writeFile(f, QStringLiteral("names.txt"), names.join(QLatin1String("\r\n")).toUtf8());
+        EveryConnection every;
+        EveryConnection::commits = 0;
+        FileToListview(f.services, nullptr, path, ImportKind::LastNames, NameSource::User);
+        QCOMPARE(EveryConnection::commits, 3);
+        QCOMPARE(f.dialogs.messages(), QStringList());
+        QCOMPARE(f.rows(QStringLiteral("user_lastname")), (QStringList{QStringLiteral("Ulm"), QStringLiteral("Ury")} + names));
     }
 
     void addNames()
@@ -298,6 +450,43 @@ private Q_SLOTS:
         QCOMPARE(f.rows(QStringLiteral("user_lastname")), QStringList{QStringLiteral("Ulm")});
         QCOMPARE(form->lastNames().count(), 0); // no refill either
         QVERIFY(f.dialogs.shown.isEmpty());
+    }
+
+    // Delete takes the text the list shows and removes every stored spelling
+    // shown as that text, whatever the collation says about its letters;
+    // other names that merely sort alike stay.
+    void deleteWhatTheListShows()
+    {
+        Fixture f;
+        f.makeDatabase();
+        f.insert(QStringLiteral("system_mfirstname"), {QStringLiteral("ılgaz"), QStringLiteral("Zoe"), QStringLiteral("ILGAZ")});
+        f.insert(QStringLiteral("system_ffirstname"), {QStringLiteral("Zoë"), QStringLiteral("ılgaz")});
+        f.insert(QStringLiteral("system_lastname"),
+                 {QStringLiteral("ŞİMŞEK"), QStringLiteral("Strauß"), QStringLiteral("şimşek"), QStringLiteral("Simsek"),
+                  QStringLiteral("STRAUSS")});
+        auto form = f.loadMainWindow();
+        QCOMPARE(form->lastNames().texts(), (QStringList{QStringLiteral("Simsek"), QStringLiteral("Şimşek"),
+                                                        QStringLiteral("Şimşek"), QStringLiteral("Strauss"),
+                                                        QStringLiteral("Strauß")}));
+        select(form.get(), "ListView2", 1);
+        control<QPushButton>(form.get(), "PushButton3")->click();
+        QCOMPARE(f.rows(QStringLiteral("system_lastname")),
+                 (QStringList{QStringLiteral("Strauß"), QStringLiteral("Simsek"), QStringLiteral("STRAUSS")}));
+        select(form.get(), "ListView2", 1); // Strauss
+        control<QPushButton>(form.get(), "PushButton3")->click();
+        QCOMPARE(f.rows(QStringLiteral("system_lastname")), (QStringList{QStringLiteral("Strauß"), QStringLiteral("Simsek")}));
+
+        const int ilgaz = int(form->firstNames().texts().indexOf(QStringLiteral("Ilgaz")));
+        QVERIFY(ilgaz >= 0);
+        select(form.get(), "ListView1", ilgaz);
+        control<QPushButton>(form.get(), "PushButton4")->click(); // "Both": both tables
+        QCOMPARE(f.rows(QStringLiteral("system_mfirstname")), QStringList{QStringLiteral("Zoe")});
+        QCOMPARE(f.rows(QStringLiteral("system_ffirstname")), QStringList{QStringLiteral("Zoë")});
+        QCOMPARE(form->firstNames().texts(), (QStringList{QStringLiteral("Zoe"), QStringLiteral("Zoë")}));
+        select(form.get(), "ListView1", 0);
+        control<QPushButton>(form.get(), "PushButton4")->click();
+        QCOMPARE(form->firstNames().texts(), QStringList{QStringLiteral("Zoë")});
+        QCOMPARE(f.dialogs.messages(), QStringList());
     }
 };
 

@@ -35,7 +35,7 @@ bool copyFile(const QString &from, const QString &to)
     return QFile::copy(from, to);
 }
 
-const auto readOnly = [](const QString &) { return false; };
+const QString kInstalled = QStringLiteral("../share/quillfen");
 
 } // namespace
 
@@ -52,30 +52,38 @@ private Q_SLOTS:
         const QString bin = dir.filePath(QStringLiteral("bin"));
         const QString share = dir.filePath(QStringLiteral("share/quillfen"));
         const QString user = dir.filePath(QStringLiteral("home/data/quillfen"));
+        const QString copy = user + QStringLiteral("/names.db");
         QDir().mkpath(bin);
         QVERIFY(copyFile(QStringLiteral(QUILLFEN_SHIPPED_DB), share + QStringLiteral("/names.db")));
 
-        // Installed: the data folder, and a writable one is used as it is.
-        Locations found = findLocations(bin, bin + QStringLiteral("/../share/quillfen/"), user);
-        QCOMPARE(found.programFolder, QDir::cleanPath(share));
-        QCOMPARE(found.databaseFile, share + QStringLiteral("/names.db"));
+        // Installed (a share/quillfen folder beside the executable's): the
+        // data folder, and always a per-user copy, made once, for root too.
+        Locations found = findLocations(bin, kInstalled, user);
+        QCOMPARE(found.programFolder, share);
+        QCOMPARE(found.databaseFile, copy);
+        QCOMPARE(digest(copy), digest(share + QStringLiteral("/names.db")));
+        QVERIFY(QFileInfo(copy).permissions() & QFile::WriteOwner);
+        execSql(copy, QStringLiteral("insert into user_lastname values ('Mine')"));
+        const QByteArray mine = digest(copy);
+        QCOMPARE(findLocations(bin + QStringLiteral("/"), kInstalled, user).databaseFile, copy);
+        QCOMPARE(digest(copy), mine);
 
-        // Beside the executable (the build tree, a portable copy) wins.
+        // names.db beside the executable makes it a portable copy.
         QVERIFY(copyFile(QStringLiteral(QUILLFEN_SHIPPED_DB), bin + QStringLiteral("/names.db")));
-        found = findLocations(bin, share, user);
+        found = findLocations(bin, kInstalled, user);
         QCOMPARE(found.programFolder, bin);
+        QCOMPARE(found.databaseFile, bin + QStringLiteral("/names.db"));
         QVERIFY(QFile::remove(bin + QStringLiteral("/names.db")));
 
-        // Not writable: a per-user copy, made once.
-        found = findLocations(bin, share, user, readOnly);
-        QCOMPARE(found.programFolder, share);
-        QCOMPARE(found.databaseFile, user + QStringLiteral("/names.db"));
-        QCOMPARE(digest(found.databaseFile), digest(share + QStringLiteral("/names.db")));
-        QVERIFY(QFileInfo(found.databaseFile).permissions() & QFile::WriteOwner);
-        execSql(found.databaseFile, QStringLiteral("insert into user_lastname values ('Mine')"));
-        const QByteArray mine = digest(found.databaseFile);
-        QCOMPARE(findLocations(bin, share, user, readOnly).databaseFile, found.databaseFile);
-        QCOMPARE(digest(found.databaseFile), mine);
+        // No data folder beside it: the executable's folder, even without
+        // names.db, and the per-user copy is left alone.
+        const QString portable = dir.filePath(QStringLiteral("portable/quillfen"));
+        QDir().mkpath(portable);
+        found = findLocations(portable, kInstalled, user);
+        QCOMPARE(found.programFolder, portable);
+        QCOMPARE(found.databaseFile, portable + QStringLiteral("/names.db"));
+        QVERIFY(!QFile::exists(found.databaseFile));
+        QCOMPARE(digest(copy), mine);
     }
 
     void perUserCopyInUse()
@@ -85,8 +93,9 @@ private Q_SLOTS:
         const QString shipped = share + QStringLiteral("/names.db");
         QVERIFY(copyFile(QStringLiteral(QUILLFEN_SHIPPED_DB), shipped));
         const QByteArray before = digest(shipped);
-        const Locations found = findLocations(dir.filePath(QStringLiteral("bin")), share,
-                                              dir.filePath(QStringLiteral("data")), readOnly);
+        QDir().mkpath(dir.filePath(QStringLiteral("bin")));
+        const Locations found =
+            findLocations(dir.filePath(QStringLiteral("bin")), kInstalled, dir.filePath(QStringLiteral("data")));
 
         Fixture f;
         f.services.programFolder = found.programFolder;
@@ -100,17 +109,70 @@ private Q_SLOTS:
         QCOMPARE(digest(shipped), before);
     }
 
+    void neitherDatabase_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("portable") << false << QStringLiteral("bin/names.db");
+        QTest::newRow("installed") << true << QStringLiteral("share/quillfen/names.db");
+    }
     void neitherDatabase()
     {
+        QFETCH(bool, installed);
+        QFETCH(QString, named);
         QTemporaryDir dir;
+        QDir().mkpath(dir.filePath(QStringLiteral("bin")));
+        if (installed)
+            QDir().mkpath(dir.filePath(QStringLiteral("share/quillfen")));
         const QString user = dir.filePath(QStringLiteral("data"));
-        const Locations found =
-            findLocations(dir.filePath(QStringLiteral("bin")), dir.filePath(QStringLiteral("share")), user, readOnly);
+        const Locations found = findLocations(dir.filePath(QStringLiteral("bin")), kInstalled, user);
         Fixture f;
+        f.services.programFolder = found.programFolder;
         f.services.databaseFile = found.databaseFile;
         auto form = f.loadMainWindow();
-        QVERIFY(f.dialogs.messages().first().startsWith(QStringLiteral("Could not find file '%1'.").arg(found.databaseFile)));
-        QVERIFY(!QFile::exists(found.databaseFile));
+        const QString missing = dir.filePath(named);
+        QVERIFY2(f.dialogs.messages().first().startsWith(QStringLiteral("Could not find file '%1'.").arg(missing)),
+                 qPrintable(f.dialogs.messages().first()));
+        QVERIFY(!QFile::exists(missing));
+        QVERIFY(!QFile::exists(user + QStringLiteral("/names.db")));
+    }
+
+    void readOnlyPortableDatabase()
+    {
+        // A portable names.db that cannot be written stays the one in use:
+        // changes fail where they are made instead of going to another file.
+        QTemporaryDir dir;
+        QFile::setPermissions(dir.path(), QFile::Permissions(0x7755));
+        const QString portable = dir.filePath(QStringLiteral("portable"));
+        const QString database = portable + QStringLiteral("/names.db");
+        QVERIFY(copyFile(QStringLiteral(QUILLFEN_SHIPPED_DB), database));
+        QFile::setPermissions(database, QFile::Permissions(0x4444));
+        QFile::setPermissions(portable, QFile::Permissions(0x5555));
+        // A per-user folder the user could write to, were it wrongly chosen.
+        const QString user = dir.filePath(QStringLiteral("data"));
+        QDir().mkpath(user);
+        QFile::setPermissions(user, QFile::Permissions(0x7777));
+        const QByteArray before = digest(database);
+
+        QVERIFY(asUnprivileged([&] {
+            const Locations found = findLocations(portable, kInstalled, user);
+            if (found.programFolder != portable || found.databaseFile != database)
+                return false;
+            Fixture f;
+            f.services.programFolder = found.programFolder;
+            f.services.databaseFile = found.databaseFile;
+            auto form = f.loadMainWindow();
+            if (!f.dialogs.messages().isEmpty() || form->lastNames().count() != 88799)
+                return false;
+            f.dialogs.answers << QStringLiteral("Zyxwvut");
+            form->findChild<QPushButton *>(QStringLiteral("PushButton5"))->click();
+            const QStringList boxes = f.dialogs.messages();
+            return boxes.size() == 1 && boxes.first().contains(QStringLiteral("readonly database"))
+                && form->lastNames().count() == 88799;
+        }));
+        QVERIFY(!QFile::exists(user + QStringLiteral("/names.db")));
+        QCOMPARE(digest(database), before);
+        QFile::setPermissions(portable, QFile::Permissions(0x7755));
     }
 
     void installedProgram()

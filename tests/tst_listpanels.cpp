@@ -1,14 +1,19 @@
 // The list panels of the main window: options, refills and single removals.
 
+#include "controls.h"
 #include "fixture.h"
 #include "form1.h"
+#include "form2.h"
 #include "namelistmodel.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeView>
 
 using namespace quillfen;
@@ -25,12 +30,6 @@ class TestListPanels : public QObject
         f.insert(QStringLiteral("system_lastname"), {QStringLiteral("Smith"), QStringLiteral("Jones"), QStringLiteral("Brown")});
         f.insert(QStringLiteral("user_firstname"), {QStringLiteral("Uma")});
         f.insert(QStringLiteral("user_lastname"), {QStringLiteral("Ulm"), QStringLiteral("Ury")});
-    }
-
-    template <typename T>
-    static T *control(QWidget *window, const char *name)
-    {
-        return window->findChild<T *>(QLatin1String(name));
     }
 
     static void select(QWidget *window, const char *list, int row)
@@ -147,6 +146,73 @@ private Q_SLOTS:
         QCOMPARE(form->firstNames().count(), 4);
         QCOMPARE(f.setting(QStringLiteral("Option2")), QStringLiteral("True"));
         QVERIFY(!form->isBusy());
+    }
+
+    // The main window's lists show their advice everywhere, rows included;
+    // the results list keeps a row's full name as its tip.
+    void listTips()
+    {
+        Fixture f;
+        fill(f);
+        auto form = f.loadMainWindow();
+        form->showLoaded();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const QString advice = QStringLiteral("Move | line to right and out of window to reveal full names.");
+        auto tipAt = [](QTreeView *view, QPoint pos) {
+            QToolTip::hideText();
+            QHelpEvent help(QEvent::ToolTip, pos, view->viewport()->mapToGlobal(pos));
+            QCoreApplication::sendEvent(view->viewport(), &help);
+            return QToolTip::text();
+        };
+        for (const char *name : {"ListView1", "ListView2"}) {
+            auto *view = control<QTreeView>(form.get(), name);
+            QVERIFY(view->model()->rowCount() > 0);
+            const QPoint onRow = view->visualRect(view->model()->index(0, 0)).center();
+            QCOMPARE(tipAt(view, onRow), advice);
+            QCOMPARE(tipAt(view, QPoint(5, view->viewport()->height() - 3)), advice);
+        }
+
+        control<QLineEdit>(form.get(), "Text1")->setText(QStringLiteral("2"));
+        control<QPushButton>(form.get(), "PushButton1")->click();
+        auto *results = control<QTreeView>(&form->form2(), "ListView1");
+        const QModelIndex first = results->model()->index(0, 0);
+        QCOMPARE(tipAt(results, results->visualRect(first).center()), first.data().toString());
+        QToolTip::hideText();
+    }
+
+    // Tab enters an option group on its selected option, in both windows.
+    void tabEntersAGroupOnItsSelectedOption()
+    {
+        Fixture f;
+        fill(f);
+        auto form = f.loadMainWindow();
+        form->showLoaded();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        control<QRadioButton>(form.get(), "Option2")->click();
+        control<QRadioButton>(form.get(), "Option5")->click();
+        auto focusAfter = [](QWidget *from, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            from->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(from, key, modifiers);
+            return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        };
+        QCOMPARE(focusAfter(control<QPushButton>(form.get(), "PushButton8"), Qt::Key_Tab), QStringLiteral("Option9"));
+        QCOMPARE(focusAfter(control<QRadioButton>(form.get(), "Option9"), Qt::Key_Tab), QStringLiteral("Option2"));
+        QCOMPARE(focusAfter(control<QRadioButton>(form.get(), "Option2"), Qt::Key_Tab), QStringLiteral("Option5"));
+        QCOMPARE(focusAfter(control<QRadioButton>(form.get(), "Option5"), Qt::Key_Backtab, Qt::ShiftModifier),
+                 QStringLiteral("Option2"));
+        // The user list: the gender options are greyed out and skipped.
+        control<QRadioButton>(form.get(), "Option8")->click();
+        QCOMPARE(focusAfter(control<QPushButton>(form.get(), "PushButton8"), Qt::Key_Tab), QStringLiteral("Option8"));
+
+        Form2 &results = form->form2();
+        results.show();
+        results.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&results));
+        control<QRadioButton>(&results, "Option5")->click();
+        QCOMPARE(focusAfter(control<QTreeView>(&results, "ListView1"), Qt::Key_Tab), QStringLiteral("Option5"));
+        QCOMPARE(focusAfter(control<QRadioButton>(&results, "Option5"), Qt::Key_Tab), QStringLiteral("PushButton2"));
+        QCOMPARE(focusAfter(control<QPushButton>(&results, "PushButton2"), Qt::Key_Backtab, Qt::ShiftModifier),
+                 QStringLiteral("Option5"));
     }
 };
 

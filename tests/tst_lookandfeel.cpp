@@ -1,5 +1,6 @@
 // Skin, colours and pointers of both windows.
 
+#include "controls.h"
 #include "fixture.h"
 #include "form1.h"
 #include "form2.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -186,6 +189,70 @@ private Q_SLOTS:
         auto *output = results.findChild<QWidget *>(QStringLiteral("Frame2"));
         QTest::mouseMove(output, QPoint(output->width() - 3, output->height() - 3));
         QCOMPARE(results.cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // The hourglass shows while the work runs, through the application's
+    // override pointer, and a hover in the middle of it keeps it.
+    void busyWhileTheWorkRuns()
+    {
+        Fixture f;
+        f.makeDatabase();
+        f.insert(QStringLiteral("system_mfirstname"), {QStringLiteral("Bob")});
+        f.insert(QStringLiteral("system_ffirstname"), {QStringLiteral("Ann")});
+        f.insert(QStringLiteral("system_lastname"), {QStringLiteral("Roe")});
+        f.insert(QStringLiteral("user_firstname"), {QStringLiteral("Uma")});
+        f.insert(QStringLiteral("user_lastname"), {QStringLiteral("Ulm")});
+        addHandFile(f);
+        auto form = f.loadMainWindow();
+        form->showLoaded();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(!QGuiApplication::overrideCursor());
+
+        QStringList seen;
+        auto sample = [&](const QString &when) {
+            // A pointer move over a push button while the work runs.
+            auto *button = control<QPushButton>(form.get(), "PushButton2");
+            QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(button, &move);
+            const QCursor *shown = QGuiApplication::overrideCursor();
+            seen << QStringLiteral("%1 %2 %3")
+                        .arg(when)
+                        .arg(shown ? int(shown->shape()) : -1)
+                        .arg(form->isBusy());
+        };
+        const QString busy = QStringLiteral(" %1 1").arg(int(Qt::WaitCursor));
+
+        // A refill: the user list replaces the built-in one.
+        auto refill = connect(&form->firstNames(), &QAbstractItemModel::modelAboutToBeReset, this,
+                              [&] { sample(QStringLiteral("refill")); });
+        control<QRadioButton>(form.get(), "Option8")->click();
+        disconnect(refill);
+        QCOMPARE(seen, QStringList{QStringLiteral("refill") + busy});
+        QVERIFY(!QGuiApplication::overrideCursor());
+
+        // An import: the box for a missing file opens during the work.
+        seen.clear();
+        f.dialogs.onMessage = [&](const ScriptedDialogs::Shown &) { sample(QStringLiteral("import")); };
+        f.dialogs.answers.enqueue(f.folder() + QChar(u'\0') + QStringLiteral("none.txt"));
+        control<QPushButton>(form.get(), "PushButton6")->click();
+        f.dialogs.onMessage = nullptr;
+        QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("File not found")});
+        QCOMPARE(seen, QStringList{QStringLiteral("import") + busy});
+        QVERIFY(!QGuiApplication::overrideCursor());
+
+        // A generation run: sampled as the progress bar moves.
+        seen.clear();
+        auto *bar = control<QProgressBar>(form.get(), "ProgressBar1");
+        auto progress = connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
+            if (value > 0 && seen.isEmpty())
+                sample(QStringLiteral("generate"));
+        });
+        control<QPushButton>(form.get(), "PushButton1")->click();
+        disconnect(progress);
+        QCOMPARE(seen, QStringList{QStringLiteral("generate") + busy});
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(!form->isBusy());
     }
 };
 

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <cstdio>
+
 using namespace quillfen;
 using namespace quillfen::statements;
 
@@ -48,16 +50,16 @@ private Q_SLOTS:
         Lists lists;
         refill(f, NameSource::BuiltIn, Gender::Both, lists);
         // Distinct without regard to case, for every letter; sorted the same way.
-        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Adam"), QStringLiteral("John"), QStringLiteral("Kim"),
-                                                  QStringLiteral("Zoe"), QStringLiteral("Émile")}));
+        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Adam"), QStringLiteral("Émile"), QStringLiteral("John"),
+                                                  QStringLiteral("Kim"), QStringLiteral("Zoe")}));
         // S3 keeps duplicates; names show in proper case.
         QCOMPARE(lists.last.texts(), (QStringList{QStringLiteral("Anne-marie"), QStringLiteral("O'neil"),
                                                  QStringLiteral("Smith"), QStringLiteral("Smith")}));
         refill(f, NameSource::BuiltIn, Gender::Male, lists);
         QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Adam"), QStringLiteral("John"), QStringLiteral("Kim")}));
         refill(f, NameSource::BuiltIn, Gender::Female, lists);
-        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("John"), QStringLiteral("Kim"), QStringLiteral("Zoe"),
-                                                  QStringLiteral("Émile")}));
+        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Émile"), QStringLiteral("John"), QStringLiteral("Kim"),
+                                                  QStringLiteral("Zoe")}));
         // No gender selected: the first names stay as they were.
         refill(f, NameSource::BuiltIn, Gender::None, lists);
         QCOMPARE(lists.first.count(), 4);
@@ -89,10 +91,10 @@ private Q_SLOTS:
         }
         // Bound values: an apostrophe is stored, listed and deleted like any letter.
         db.execute(I3, QStringLiteral("O'Brien"));
-        db.execute(D3, QStringLiteral("O'neil"));
-        db.execute(D3, QStringLiteral("Smith"));
-        db.execute(D1, QStringLiteral("John"));
-        db.execute(D2, QStringLiteral("ÉMILE"));
+        deleteListedName(db, D3, QStringLiteral("O'neil"));
+        deleteListedName(db, D3, QStringLiteral("Smith"));
+        deleteListedName(db, D1, QStringLiteral("John"));
+        deleteListedName(db, D2, QStringLiteral("ÉMILE"));
         db.execute(D4);
         db.execute(D4); // on an empty table: no error
         db.close();
@@ -103,6 +105,34 @@ private Q_SLOTS:
         QCOMPARE(f.rows(QStringLiteral("system_ffirstname")),
                  (QStringList{QStringLiteral("john"), QStringLiteral("Kim"), QStringLiteral("John"), QStringLiteral("zoe")}));
         QCOMPARE(f.rows(QStringLiteral("user_firstname")), QStringList());
+    }
+
+    // Statements and columns are found by their text: a text built at run
+    // time in the buffer of another is another statement.
+    void statementsByText()
+    {
+        Fixture f;
+        fill(f);
+        DbConnection db;
+        openNameDatabase(db, f.databaseFile());
+        char sql[96] = {};
+        const auto write = [&sql](const char *text) { std::snprintf(sql, sizeof sql, "%s", text); };
+        write("insert into user_lastname (lastname) values (?)");
+        db.execute(sql, QStringLiteral("Ulm"));
+        write("insert into user_firstname (firstname) values (?)");
+        db.execute(sql, QStringLiteral("Uma"));
+        char column[16] = {};
+        DbRecordSet records;
+        records.open("select 'a' as one, 'b' as two", db);
+        std::snprintf(column, sizeof column, "one");
+        QCOMPARE(records.field(column), QStringLiteral("a"));
+        std::snprintf(column, sizeof column, "two");
+        QCOMPARE(records.field(column), QStringLiteral("b"));
+        records.close();
+        db.close();
+        QCOMPARE(f.rows(QStringLiteral("user_lastname")), QStringList{QStringLiteral("Ulm")});
+        QCOMPARE(f.rows(QStringLiteral("user_firstname")),
+                 (QStringList{QStringLiteral("bob"), QStringLiteral("Anna"), QStringLiteral("anna"), QStringLiteral("Uma")}));
     }
 
     void missingDatabaseIsNeverCreated()
@@ -150,6 +180,9 @@ private Q_SLOTS:
         QTest::newRow("digits") << QStringLiteral("1st x") << QStringLiteral("1st X");
         QTest::newRow("accents") << QStringLiteral("ÉLODIE ñuñez") << QStringLiteral("Élodie Ñuñez");
         QTest::newRow("cyrillic") << QStringLiteral("иван") << QStringLiteral("Иван");
+        QTest::newRow("dotted capital I") << QStringLiteral("ŞİMŞEK") << QStringLiteral("Şimşek");
+        QTest::newRow("dotless i") << QStringLiteral("ılgaz İLKAY") << QStringLiteral("Ilgaz İlkay");
+        QTest::newRow("sharp s stays") << QStringLiteral("ßandra STRAUß") << QStringLiteral("ßandra Strauß");
         QTest::newRow("astral") << QString::fromUcs4(U"\U00010428\U00010400") << QString::fromUcs4(U"\U00010400\U00010428");
     }
     void properCase()
@@ -167,9 +200,22 @@ private Q_SLOTS:
         QTest::newRow("ascii case") << QStringLiteral("JOHN") << QStringLiteral("john") << 0;
         QTest::newRow("accent case") << QStringLiteral("ÉMILE") << QStringLiteral("émile") << 0;
         QTest::newRow("mixed tail") << QStringLiteral("abÇ") << QStringLiteral("ABç") << 0;
+        QTest::newRow("cyrillic case") << QStringLiteral("ИВАН") << QStringLiteral("иван") << 0;
+        QTest::newRow("composed or not") << QStringLiteral("Zoë") << QStringLiteral("Zoe\u0308") << 0;
         QTest::newRow("prefix") << QStringLiteral("ann") << QStringLiteral("ANNA") << -1;
         QTest::newRow("letters") << QStringLiteral("apple") << QStringLiteral("Banana") << -1;
-        QTest::newRow("z before e-acute") << QStringLiteral("zoe") << QStringLiteral("Émile") << -1;
+        QTest::newRow("digits first") << QStringLiteral("Ann2") << QStringLiteral("anna") << -1;
+        QTest::newRow("hyphen first") << QStringLiteral("Anne-Marie") << QStringLiteral("annemarie") << -1;
+        QTest::newRow("accents count") << QStringLiteral("Zoe") << QStringLiteral("ZOË") << -1;
+        QTest::newRow("E-acute with E") << QStringLiteral("Élodie") << QStringLiteral("emma") << -1;
+        QTest::newRow("E before E-acute") << QStringLiteral("ELODIE") << QStringLiteral("élodie") << -1;
+        QTest::newRow("z after e-acute") << QStringLiteral("Émile") << QStringLiteral("zoe") << -1;
+        QTest::newRow("sharp s after ss") << QStringLiteral("STRASSE") << QStringLiteral("straße") << -1;
+        QTest::newRow("sharp s before st") << QStringLiteral("Straße") << QStringLiteral("strast") << -1;
+        QTest::newRow("after the same accent") << QStringLiteral("Müller10") << QStringLiteral("MÜLLER9") << -1;
+        QTest::newRow("after the same hyphen") << QStringLiteral("Anne-Marie") << QStringLiteral("anne-mary") << -1;
+        QTest::newRow("after an apostrophe") << QStringLiteral("O'Brien") << QStringLiteral("o'neil") << -1;
+        QTest::newRow("dotless i is a letter") << QStringLiteral("ilgaz") << QStringLiteral("ılgaz") << -1;
     }
     void collation()
     {
@@ -180,6 +226,35 @@ private Q_SLOTS:
         const QByteArray y = b.toUtf8();
         QCOMPARE(compareNoCase(x.constData(), int(x.size()), y.constData(), int(y.size())), order);
         QCOMPARE(compareNoCase(y.constData(), int(y.size()), x.constData(), int(x.size())), -order);
+    }
+
+    // The lists come back in the order a reader expects, accents among their
+    // letters; DISTINCT keeps accented spellings apart.
+    void readingOrder()
+    {
+        Fixture f;
+        f.makeDatabase();
+        f.insert(QStringLiteral("user_firstname"),
+                 {QStringLiteral("Zoë"), QStringLiteral("ßandra"), QStringLiteral("Ärne"), QStringLiteral("Élodie"),
+                  QStringLiteral("zoe"), QStringLiteral("Sandra"), QStringLiteral("Arne"), QStringLiteral("Elodie"),
+                  QStringLiteral("Ssandra"), QStringLiteral("Øyvind"), QStringLiteral("Oz"), QStringLiteral("Zachary")});
+        f.insert(QStringLiteral("system_mfirstname"),
+                 {QStringLiteral("Zoë"), QStringLiteral("ZOE"), QStringLiteral("Émile"), QStringLiteral("ılgaz")});
+        f.insert(QStringLiteral("system_ffirstname"),
+                 {QStringLiteral("zoe"), QStringLiteral("EMILE"), QStringLiteral("zoë"), QStringLiteral("ILGAZ")});
+        Lists lists;
+        refill(f, NameSource::User, Gender::Both, lists);
+        QCOMPARE(lists.first.texts(),
+                 (QStringList{QStringLiteral("Arne"), QStringLiteral("Ärne"), QStringLiteral("Elodie"), QStringLiteral("Élodie"),
+                              QStringLiteral("Øyvind"), QStringLiteral("Oz"), QStringLiteral("Sandra"), QStringLiteral("Ssandra"),
+                              QStringLiteral("ßandra"), QStringLiteral("Zachary"), QStringLiteral("Zoe"), QStringLiteral("Zoë")}));
+        refill(f, NameSource::BuiltIn, Gender::Both, lists);
+        // ılgaz and ILGAZ are two names to the collation but one to the eye.
+        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Emile"), QStringLiteral("Émile"), QStringLiteral("Ilgaz"),
+                                                  QStringLiteral("Zoe"), QStringLiteral("Zoë")}));
+        refill(f, NameSource::BuiltIn, Gender::Male, lists);
+        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Émile"), QStringLiteral("Ilgaz"), QStringLiteral("Zoe"),
+                                                  QStringLiteral("Zoë")}));
     }
 };
 

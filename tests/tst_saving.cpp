@@ -1,16 +1,21 @@
 // "Save Results": the text file, the workbooks, and the folder chooser.
 
+#include "controls.h"
+#include "filesystem.h"
 #include "fixture.h"
 #include "form1.h"
 #include "form2.h"
 #include "namelistmodel.h"
+#include "shell.h"
 #include "spreadsheet.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -18,17 +23,13 @@
 #include <QtGui/private/qzipreader_p.h>
 
 #include <csignal>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace quillfen;
 
 namespace {
-
-template <typename T>
-T *control(QWidget *window, const char *name)
-{
-    return window->findChild<T *>(QLatin1String(name));
-}
 
 QByteArray readAll(const QString &path)
 {
@@ -87,7 +88,8 @@ private Q_SLOTS:
         const QString folder = r.f.path(QStringLiteral("out"));
         QDir().mkpath(folder);
         const QString file = folder + QStringLiteral("/results.txt");
-        for (const QString &typed : {folder, folder + QStringLiteral("/")}) {
+        // A leading run of separators is the root, shown as one.
+        for (const QString &typed : {folder, folder + QStringLiteral("/"), QStringLiteral("//") + folder}) {
             r.f.dialogs.clear();
             QFile::remove(file);
             r.setFolder(typed);
@@ -108,7 +110,7 @@ private Q_SLOTS:
     void folderMustExist_data()
     {
         QTest::addColumn<QString>("folder");
-        QTest::newRow("missing") << QStringLiteral("no/such/folder");
+        QTest::newRow("missing") << QStringLiteral("missing");
         QTest::newRow("a file") << QStringLiteral("names.db");
         QTest::newRow("empty") << QString();
     }
@@ -116,11 +118,19 @@ private Q_SLOTS:
     {
         QFETCH(QString, folder);
         Results r({QStringLiteral("Ann Doe")});
-        r.setFolder(folder.isEmpty() ? folder : r.f.path(folder));
+        const QString typed = folder.isEmpty() ? folder : r.f.path(folder);
+        // Where the file would land were the folder not tested.
+        const QString target = CleanPath(typed + QStringLiteral("/results.txt"));
+        const QFileInfo before(target);
+        const QStringList entries = QDir(r.f.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        r.setFolder(typed);
         r.save();
         QCOMPARE(r.f.dialogs.messages(), QStringList{QStringLiteral("Folder does not exist. Please select another folder.")});
         QCOMPARE(r.f.dialogs.shown.first().icon, MessageIcon::None);
-        QVERIFY(!QFile::exists(r.f.path(QStringLiteral("results.txt"))));
+        const QFileInfo after(target);
+        QCOMPARE(after.exists(), before.exists());
+        QCOMPARE(after.lastModified(), before.lastModified());
+        QCOMPARE(QDir(r.f.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entries);
     }
 
     void failedSaveKeepsTheOldFile()
@@ -151,6 +161,113 @@ private Q_SLOTS:
         // No stray temporary files are left behind.
         QCOMPARE(QDir(r.f.folder()).entryList({QStringLiteral("results.txt*")}, QDir::Files),
                  QStringList{QStringLiteral("results.txt")});
+    }
+
+    void fullDisk()
+    {
+        // A small file system of its own; mounting one needs root.
+        QTemporaryDir dir;
+        const QString disk = dir.filePath(QStringLiteral("disk"));
+        QVERIFY(QDir().mkpath(disk));
+        if (mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0) {
+            // Not root: run this test again in a user and mount namespace of
+            // its own, where the system allows one.
+            const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+            if (unshare.isEmpty() || qEnvironmentVariableIsSet("QUILLFEN_OWN_NAMESPACE"))
+                QSKIP("mounting a small file system needs root or a user namespace");
+            QProcess again;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QUILLFEN_OWN_NAMESPACE"), QStringLiteral("1"));
+            again.setProcessEnvironment(env);
+            again.setProcessChannelMode(QProcess::MergedChannels);
+            again.start(unshare, {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
+                                  QCoreApplication::applicationFilePath(), QStringLiteral("fullDisk")});
+            QVERIFY(again.waitForFinished(120000));
+            const QByteArray output = again.readAll();
+            if (output.contains("PASS   : TestSaving::fullDisk()"))
+                return;
+            if (output.contains("SKIP   : TestSaving::fullDisk()") || !output.contains("TestSaving::fullDisk()"))
+                QSKIP("mounting a small file system needs root or a user namespace");
+            QFAIL(output.constData());
+        }
+        const auto unmount = qScopeGuard([&] { umount2(QFile::encodeName(disk).constData(), MNT_DETACH); });
+        const QString file = disk + QStringLiteral("/results.txt");
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("earlier results\r\n");
+        old.close();
+        auto check = [&](Results &r) {
+            r.setFolder(disk);
+            r.save();
+            const QStringList boxes = r.f.dialogs.messages();
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(boxes.first().startsWith(QStringLiteral("No space left on device: '%1'").arg(file)),
+                     qPrintable(boxes.first()));
+            QVERIFY(boxes.first().contains(QStringLiteral("PushButton2_Click at line 122\r")));
+            QCOMPARE(readAll(file), QByteArray("earlier results\r\n"));
+            QCOMPARE(QDir(disk).entryList({QStringLiteral("results.txt*")}, QDir::Files),
+                     QStringList{QStringLiteral("results.txt")});
+        };
+        {
+            // More than the disk holds.
+            Results r({});
+            for (int i = 0; i < 5000; ++i)
+                r.window->results().append(u"Somebody Somewhere");
+            check(r);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        {
+            // A disk already full and a list small enough to sit in a buffer.
+            QFile filler(disk + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray chunk(4096, 'x');
+            while (filler.write(chunk) > 0) {
+            }
+            filler.close();
+            Results r({QStringLiteral("Ann Doe")});
+            check(r);
+        }
+    }
+
+    void readOnlyFolderWithWritableFile()
+    {
+        Results r({QStringLiteral("Ann Doe")});
+        QFile::setPermissions(r.f.folder(), QFile::Permissions(0x7755));
+        const QString folder = r.f.path(QStringLiteral("locked"));
+        const QString file = folder + QStringLiteral("/results.txt");
+        QVERIFY(QDir().mkpath(folder));
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("earlier results\r\n");
+        old.close();
+        QFile::setPermissions(file, QFile::Permissions(0x6666));
+        QFile::setPermissions(folder, QFile::Permissions(0x5555));
+        const auto unlock = qScopeGuard([&] { QFile::setPermissions(folder, QFile::Permissions(0x7755)); });
+
+        // The folder takes no new file, so the one there is overwritten.
+        QVERIFY(asUnprivileged([&] {
+            r.f.dialogs.clear();
+            r.setFolder(folder);
+            r.save();
+            return r.f.dialogs.messages()
+                == QStringList{QStringLiteral("Done.\r\r") + file + QStringLiteral("\r\n\r\nwas created.")};
+        }));
+        QCOMPARE(readAll(file), QByteArray("Ann Doe\r\n"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("results.txt")});
+
+        // A folder that takes new files gets a whole new file instead.
+        QFile::setPermissions(folder, QFile::Permissions(0x7755));
+        struct stat before {};
+        QCOMPARE(stat(QFile::encodeName(file).constData(), &before), 0);
+        r.window->results().append(u"Bo Roe");
+        r.f.dialogs.clear();
+        r.setFolder(folder);
+        r.save();
+        QCOMPARE(readAll(file), QByteArray("Ann Doe\r\nBo Roe\r\n"));
+        struct stat after {};
+        QCOMPARE(stat(QFile::encodeName(file).constData(), &after), 0);
+        QVERIFY(after.st_ino != before.st_ino);
     }
 
     void workbooks()
@@ -190,6 +307,54 @@ private Q_SLOTS:
                                                  {QStringLiteral("A5"), QStringLiteral("a b c")},
                                                  {QStringLiteral("A6"), QStringLiteral("Zoë Ødegaard")}};
         QCOMPARE(cells(one), expectedOne);
+    }
+
+    void workbookOpener()
+    {
+        // The real desktop adapter, with an opener of the test's own on PATH
+        // that records the file and exits as told.
+        QTemporaryDir bin;
+        const QString opened = bin.filePath(QStringLiteral("opened"));
+        auto setOpener = [&](int status) {
+            QFile script(bin.filePath(QStringLiteral("xdg-open")));
+            QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n").arg(opened).arg(status).toUtf8());
+            script.close();
+            script.setPermissions(QFile::Permissions(0x7555));
+        };
+        const QByteArray savedPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + savedPath);
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", savedPath); });
+
+        Results r({QStringLiteral("Ann Doe")});
+        DesktopShell shell;
+        XlsxSpreadsheet sheet(shell, r.f.path(QStringLiteral("sheets")));
+        r.f.services.spreadsheet = &sheet;
+        // No program for .xlsx: the box of the opening step names the file.
+        setOpener(3);
+        for (const auto &[option, line] : {std::pair{"Option5", 146}, std::pair{"Option6", 162}}) {
+            r.f.dialogs.clear();
+            QFile::remove(opened);
+            r.choose(option);
+            r.save();
+            QTRY_COMPARE(r.f.dialogs.messages().size(), 1);
+            const QString box = r.f.dialogs.messages().first();
+            QVERIFY2(box.startsWith(QStringLiteral("The workbook '%1' was written, but the desktop could not open it: "
+                                                   "xdg-open ended with exit status 3")
+                                        .arg(sheet.lastFile())),
+                     qPrintable(box));
+            QVERIFY(box.contains(QStringLiteral("in Pelmora2021/08/31.Form2.PushButton2_Click at line %1\r").arg(line)));
+            QCOMPARE(readAll(opened), QFile::encodeName(sheet.lastFile()));
+            QVERIFY(QFile::exists(sheet.lastFile()));
+        }
+        // An opener that succeeds: no box.
+        setOpener(0);
+        r.f.dialogs.clear();
+        QFile::remove(opened);
+        r.save();
+        QTRY_COMPARE(readAll(opened), QFile::encodeName(sheet.lastFile()));
+        QTest::qWait(300);
+        QVERIFY(r.f.dialogs.shown.isEmpty());
     }
 
     void workbookThatCannotBeMade()

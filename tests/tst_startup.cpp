@@ -1,9 +1,12 @@
 // Start-up of the main window: layout, restored settings, failing steps.
 
+#include "controls.h"
 #include "fixture.h"
 #include "form1.h"
 #include "namelistmodel.h"
+#include "programfolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -18,15 +21,6 @@
 using namespace quillfen;
 
 namespace {
-
-template <typename T>
-T *control(QWidget *window, const char *name)
-{
-    T *found = window->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
 
 bool checked(QWidget *window, const char *name)
 {
@@ -76,7 +70,11 @@ private Q_SLOTS:
         }
         QCOMPARE(order, (QStringList{QStringLiteral("Text1"), QStringLiteral("ListView1"), QStringLiteral("PushButton2"),
                                      QStringLiteral("PushButton6"), QStringLiteral("PushButton4")}));
-        QCOMPARE(list, list->window()->findChild<QTreeView *>(QStringLiteral("ListView1")));
+        // Each list sits in its panel, and both carry the advice.
+        auto *lastList = control<QTreeView>(&form, "ListView2");
+        QCOMPARE(list->parentWidget(), control<QGroupBox>(&form, "Frame6"));
+        QCOMPARE(lastList->parentWidget(), control<QGroupBox>(&form, "Frame5"));
+        QCOMPARE(lastList->toolTip(), list->toolTip());
     }
 
     void firstStart()
@@ -145,20 +143,69 @@ private Q_SLOTS:
         QCOMPARE(f.setting(QStringLiteral("Option8")), QStringLiteral("True"));
     }
 
+    // Each value is read before any option is applied, so a bad value is
+    // boxed with its own line whatever the keys before it restored.
+    void unreadableOptionValue_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("line");
+        QTest::newRow("Option9") << QStringLiteral("Option9") << QStringLiteral("maybe") << 138;
+        QTest::newRow("Option8") << QStringLiteral("Option8") << QStringLiteral("nan") << 140;
+        QTest::newRow("Option1") << QStringLiteral("Option1") << QStringLiteral("inf") << 142;
+        QTest::newRow("Option2") << QStringLiteral("Option2") << QStringLiteral("maybe") << 144;
+        QTest::newRow("Option3") << QStringLiteral("Option3") << QString() << 146;
+        QTest::newRow("Option4") << QStringLiteral("Option4") << QStringLiteral("yes") << 148;
+        QTest::newRow("Option5") << QStringLiteral("Option5") << QStringLiteral("-inf") << 150;
+        QTest::newRow("Option6") << QStringLiteral("Option6") << QStringLiteral("NaN") << 152;
+    }
     void unreadableOptionValue()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(int, line);
+        Fixture f;
+        f.copyShippedDatabase();
+        f.setSetting(key, value);
+        auto form = f.loadMainWindow();
+        QCOMPARE(f.dialogs.messages(),
+                 QStringList{QStringLiteral("Type mismatch\r\nin Pelmora2021/08/31.Form1.Form_Load at line %1\r\r"
+                                            "Please email screenshot of this message to support@example.org")
+                                 .arg(line)});
+        // Every option keeps or takes its state as built; the load went on.
+        for (const char *name : {"Option9", "Option1", "Option4"})
+            QVERIFY2(checked(form.get(), name), name);
+        for (const char *name : {"Option8", "Option2", "Option3", "Option5", "Option6"})
+            QVERIFY2(!checked(form.get(), name), name);
+        QCOMPARE(control<QLineEdit>(form.get(), "Text1")->text(), QStringLiteral("100"));
+    }
+
+    // Hand-edited settings with two options of a group True: the later key
+    // wins, and the stored keys end up matching what is selected.
+    void laterKeyOfAGroupWins()
     {
         Fixture f;
         f.copyShippedDatabase();
-        f.setSetting(QStringLiteral("Option2"), QStringLiteral("maybe"));
-        f.setSetting(QStringLiteral("Option1"), QStringLiteral("False"));
+        f.insert(QStringLiteral("user_firstname"), {QStringLiteral("uma")});
+        for (const char *key : {"Option9", "Option8", "Option1", "Option3", "Option4", "Option6"})
+            f.setSetting(QLatin1String(key), QStringLiteral("True"));
         auto form = f.loadMainWindow();
-        QCOMPARE(f.dialogs.shown.size(), 1);
-        QCOMPARE(f.dialogs.shown.first().text,
-                 QStringLiteral("Type mismatch\r\nin Pelmora2021/08/31.Form1.Form_Load at line 144\r\r"
-                                "Please email screenshot of this message to support@example.org"));
-        // Option2 keeps its state as built; the load went on to the end.
-        QVERIFY(!checked(form.get(), "Option2"));
-        QCOMPARE(control<QLineEdit>(form.get(), "Text1")->text(), QStringLiteral("100"));
+        QVERIFY(f.dialogs.shown.isEmpty());
+        QVERIFY(checked(form.get(), "Option8") && !checked(form.get(), "Option9"));
+        QVERIFY(checked(form.get(), "Option3") && !checked(form.get(), "Option1"));
+        QVERIFY(checked(form.get(), "Option6") && !checked(form.get(), "Option4"));
+        QCOMPARE(form->firstNames().texts(), QStringList{QStringLiteral("Uma")});
+        QCOMPARE(control<QPushButton>(form.get(), "PushButton4")->text(), QStringLiteral("Clear"));
+        const QMap<QString, QString> stored{{QStringLiteral("Option9"), QStringLiteral("False")},
+                                           {QStringLiteral("Option8"), QStringLiteral("True")},
+                                           {QStringLiteral("Option1"), QStringLiteral("False")},
+                                           {QStringLiteral("Option2"), QStringLiteral("False")},
+                                           {QStringLiteral("Option3"), QStringLiteral("True")},
+                                           {QStringLiteral("Option4"), QStringLiteral("False")},
+                                           {QStringLiteral("Option5"), QStringLiteral("False")},
+                                           {QStringLiteral("Option6"), QStringLiteral("True")}};
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+            QCOMPARE(f.setting(it.key()), it.value());
     }
 
     void amountStoredOnEveryChange()
@@ -181,15 +228,35 @@ private Q_SLOTS:
 
     void missingDatabase()
     {
-        Fixture f; // no names.db
+        // A portable copy without names.db, found the way the program finds
+        // itself: its own folder stays the program folder (skin, hand
+        // pointer), the box names the file that is missing there, and a stale
+        // per-user copy is not used behind the user's back.
+        Fixture f;
+        const QString portable = f.path(QStringLiteral("portable"));
+        QVERIFY(QDir().mkpath(portable + QStringLiteral("/x")));
+        QVERIFY(QFile::copy(QStringLiteral(QUILLFEN_BIN_DIR "/HAND-M.CUR"), portable + QStringLiteral("/HAND-M.CUR")));
+        QVERIFY(QFile::copy(QStringLiteral(QUILLFEN_BIN_DIR "/x/o.cjs"), portable + QStringLiteral("/x/o.cjs")));
+        const QString userData = f.path(QStringLiteral("data/quillfen"));
+        QVERIFY(QDir().mkpath(userData));
+        QVERIFY(QFile::copy(QStringLiteral(QUILLFEN_SHIPPED_DB), userData + QStringLiteral("/names.db")));
+        const Locations found = findLocations(portable, QStringLiteral("../share/quillfen"), userData);
+        f.services.programFolder = found.programFolder;
+        f.services.databaseFile = found.databaseFile;
         auto form = f.loadMainWindow();
+
+        const QString missing = portable + QStringLiteral("/names.db");
         const QStringList boxes = f.dialogs.messages();
         QVERIFY(!boxes.isEmpty());
-        QVERIFY(boxes.first().startsWith(QStringLiteral("Could not find file '%1'.").arg(f.databaseFile())));
+        QVERIFY2(boxes.first().startsWith(QStringLiteral("Could not find file '%1'.").arg(missing)),
+                 qPrintable(boxes.first()));
         QVERIFY(boxes.first().contains(QStringLiteral("in Pelmora2021/08/31.Form1.Form_Load at line 136\r")));
         // The restored options meet the same failure under their own names.
         QVERIFY(boxes.join(QString()).contains(QStringLiteral("Pelmora2021/08/31.Form1.Option9_Click at line 106")));
-        QVERIFY(!QFile::exists(f.databaseFile()));
+        QVERIFY(!QFile::exists(missing));
+        QCOMPARE(form->lastNames().count(), 0);
+        QVERIFY(f.skin.calls.join(QLatin1Char('\n')).contains(QStringLiteral("load %1/x/o.cjs").arg(portable)));
+        QVERIFY(form->pointer().hasCustomImage());
         // The load still finished and the busy pointer is gone.
         QCOMPARE(control<QLineEdit>(form.get(), "Text1")->text(), QStringLiteral("100"));
         QVERIFY(!form->isBusy());

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "namedatabase.h"
 #include "services.h"
 #include "settingsstore.h"
 #include "testdoubles.h"
 
 #include <QMap>
 #include <QStringList>
-#include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace quillfen {
@@ -16,24 +17,13 @@ class Form1;
 
 // A temporary program folder with a name database, settings in a temporary
 // folder, and test doubles for everything that would block.
-class Fixture
+class Fixture : public DatabaseFolder
 {
 public:
     Fixture();
     ~Fixture();
 
-    QString folder() const { return m_dir.path(); }
-    QString databaseFile() const { return m_dir.filePath(QStringLiteral("names.db")); }
-    QString configFolder() const { return m_dir.filePath(QStringLiteral("config")); }
-    QString path(const QString &name) const { return m_dir.filePath(name); }
-
-    // An empty database with the program's schema.
-    void makeDatabase();
-    // The shipped database with the built-in lists.
-    void copyShippedDatabase();
-    void insert(const QString &table, const QStringList &names);
-    // The values of a table's one column, in stored order.
-    QStringList rows(const QString &table) const;
+    QString configFolder() const { return path(QStringLiteral("config")); }
 
     // The settings of the section "Quillfen".
     QString setting(const QString &key) const;
@@ -50,12 +40,11 @@ public:
     RecordingSkin skin;
     Services services;
     int endRequests = 0;
-
-private:
-    QTemporaryDir m_dir;
 };
 
-// Runs SQL on a database file with the program's collation registered.
-void execSql(const QString &databaseFile, const QString &sql);
+// Runs check as the user "nobody" in a child process when the test runs as
+// root (who may write to read-only files and folders), directly otherwise.
+// True when check returned true.
+bool asUnprivileged(const std::function<bool()> &check);
 
 } // namespace quillfen

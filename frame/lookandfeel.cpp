@@ -95,8 +95,23 @@ std::optional<QCursor> loadCursorFile(const QString &path)
     return QCursor(QPixmap::fromImage(image), hotX, hotY);
 }
 
+WindowPointer::~WindowPointer()
+{
+    if (m_state == State::Hourglass)
+        QGuiApplication::restoreOverrideCursor();
+}
+
 void WindowPointer::setState(State state)
 {
+    // The hourglass also goes to the application as its override pointer:
+    // a window's own pointer reaches the screen only through the control Qt
+    // last saw the pointer enter, and a control with a pointer of its own
+    // hides it. The override reaches the window system at once, before the
+    // blocking work starts, and no hover can replace it.
+    if (state == State::Hourglass && m_state != State::Hourglass)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (state != State::Hourglass && m_state == State::Hourglass)
+        QGuiApplication::restoreOverrideCursor();
     m_state = state;
     switch (state) {
     case State::Default:

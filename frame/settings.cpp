@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace quillfen {
 
 bool parseTruth(const QString &text)
@@ -19,7 +21,8 @@ bool parseTruth(const QString &text)
     double number = QLocale::c().toDouble(trimmed, &ok);
     if (!ok)
         number = QLocale().toDouble(trimmed, &ok);
-    if (!ok)
+    // QLocale reads "nan" and "inf" as numbers; they are no truth values.
+    if (!ok || !std::isfinite(number))
         throw Failure(QStringLiteral("Type mismatch"));
     return number != 0.0;
 }

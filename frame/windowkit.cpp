@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QTreeView>
 
+#include <algorithm>
+
 namespace quillfen {
 
 QRect twipsRect(int left, int top, int width, int height)
@@ -73,6 +75,18 @@ QRadioButton *makeOption(QWidget *parent, const char *name, const QString &capti
     option->setObjectName(QLatin1String(name));
     option->setGeometry(geometry);
     return option;
+}
+
+void tabToSelectedOption(const QList<QRadioButton *> &group)
+{
+    const auto update = [group] {
+        const bool anySelected = std::any_of(group.begin(), group.end(), [](QRadioButton *o) { return o->isChecked(); });
+        for (QRadioButton *option : group)
+            option->setFocusPolicy(!anySelected || option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    for (QRadioButton *option : group)
+        QObject::connect(option, &QAbstractButton::toggled, option, update);
+    update();
 }
 
 QTreeView *makeListView(QWidget *parent, const char *name, QAbstractItemModel *model, QRect geometry)

@@ -39,6 +39,9 @@ public:
     enum class State { Default, Custom, Hourglass };
 
     explicit WindowPointer(QWidget *window) : m_window(window) {}
+    ~WindowPointer();
+    WindowPointer(const WindowPointer &) = delete;
+    WindowPointer &operator=(const WindowPointer &) = delete;
 
     void setCustomImage(const QCursor &cursor) { m_custom = cursor; }
     bool hasCustomImage() const { return m_custom.has_value(); }

@@ -1,5 +1,7 @@
 #include "apptitle.h"
 
+#include <QGuiApplication>
+
 namespace quillfen {
 
 QString ApplicationTitle(const QString &productName)
@@ -13,6 +15,13 @@ QString ApplicationTitle(const QString &productName)
         title.truncate(blank);
     } while (title.size() > kLimit);
     return title;
+}
+
+void identifyApplication(const QString &version, const QString &desktopEntry)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("quillfen"));
+    QCoreApplication::setApplicationVersion(version);
+    QGuiApplication::setDesktopFileName(desktopEntry);
 }
 
 } // namespace quillfen

@@ -31,6 +31,9 @@ void centreOnScreen(QWidget *window);
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect geometry);
 QGroupBox *makeFrame(QWidget *parent, const char *name, const QString &caption, QRect geometry);
 QRadioButton *makeOption(QWidget *parent, const char *name, const QString &caption, QRect geometry);
+// Tab enters the group on its selected option and then leaves it; with none
+// selected, each option takes Tab. Arrow keys move within a group as in Qt.
+void tabToSelectedOption(const QList<QRadioButton *> &group);
 // A one-column report list over a model: no item widgets, uniform rows.
 QTreeView *makeListView(QWidget *parent, const char *name, QAbstractItemModel *model, QRect geometry);
 

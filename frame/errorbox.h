@@ -34,14 +34,20 @@ public:
     {
     }
 
-    // True when the step ran to its end.
+    // True when the step ran to its end. A step run inside another step
+    // hands the current number back to the outer step when it ends, so a
+    // later failure of the outer step reports the outer step's number.
     template <typename Step>
     bool step(int line, Step &&action)
     {
+        const int outer = m_line;
+        const bool nested = m_depth > 0;
         m_line = line;
+        ++m_depth;
+        bool ran = false;
         try {
             std::forward<Step>(action)();
-            return true;
+            ran = true;
         } catch (const Failure &failure) {
             report(failure.description());
         } catch (const std::bad_alloc &) {
@@ -49,7 +55,10 @@ public:
         } catch (const std::exception &error) {
             report(QString::fromLocal8Bit(error.what()));
         }
-        return false;
+        --m_depth;
+        if (nested)
+            m_line = outer;
+        return ran;
     }
 
     int line() const { return m_line; }
@@ -62,6 +71,7 @@ private:
     QWidget *m_owner;
     QString m_tag;
     int m_line = 0;
+    int m_depth = 0;
 };
 
 } // namespace quillfen

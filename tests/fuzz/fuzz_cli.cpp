@@ -1,0 +1,48 @@
+// The command line's option parsing on any list of arguments: NUL bytes
+// separate the arguments, as they arrive from the system.
+
+#include "commandline.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+using namespace quillfen;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    QStringList arguments{QStringLiteral("quillfen")};
+    for (const QByteArray &argument : QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).split('\0'))
+        arguments << QString::fromLocal8Bit(argument);
+    const ParsedCommandLine parsed = parseCommandLine(arguments);
+    // Every refusal is one line; help exists for every command.
+    if (parsed.action == ParsedCommandLine::Action::Fail
+        && (parsed.error.isEmpty() || parsed.error.contains(QLatin1Char('\n'))))
+        __builtin_trap();
+    if (usageText(parsed.command).isEmpty())
+        __builtin_trap();
+    if (parsed.action != ParsedCommandLine::Action::Run)
+        return 0;
+    switch (parsed.command) {
+    case Command::Generate: {
+        const GenerateRequest &g = parsed.generate;
+        if (g.count < 0 || (g.cells != 1 && g.cells != 2) || g.part == NamePart::None
+            || (g.format == OutputFormat::Workbook && g.output.isEmpty())
+            || (g.crlf && g.format != OutputFormat::Text) || g.source == NameSource::None
+            || g.firstFiles.contains(QString()) || g.lastFiles.contains(QString()))
+            __builtin_trap();
+        break;
+    }
+    case Command::Import:
+        if ((parsed.import.firstFiles.isEmpty() && parsed.import.lastFiles.isEmpty())
+            || parsed.import.firstFiles.contains(QString()) || parsed.import.lastFiles.contains(QString()))
+            __builtin_trap();
+        break;
+    case Command::List:
+        if (parsed.list.source == NameSource::None)
+            __builtin_trap();
+        break;
+    case Command::None:
+        __builtin_trap();
+    }
+    return 0;
+}
