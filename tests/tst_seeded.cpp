@@ -3,6 +3,7 @@
 #include "censusweights.h"
 #include "drawpool.h"
 #include "failure.h"
+#include "listreader.h"
 #include "namewriter.h"
 #include "seededgenerator.h"
 #include "weighteddraw.h"
@@ -16,6 +17,7 @@
 
 #include <sqlite3.h>
 
+#include <numeric>
 #include <vector>
 
 using namespace quillfen;
@@ -304,6 +306,26 @@ private Q_SLOTS:
         const std::vector<std::uint64_t> w = censusWeights(first, male, &female);
         QCOMPARE(w[0], male.weight("James") + female.weight("James"));
         QCOMPARE(w[2], male.weight("Mary") + 2629u);
+
+        // The shipped lists themselves: every name matched to its figure (the
+        // weights add up to the Census totals), the tail's names all drawable.
+        DrawPool lastNames;
+        readStoredNames(db, NameSource::BuiltIn, ImportKind::LastNames,
+                        [&](std::string_view name) { lastNames.addStored(name); });
+        lastNames.finish();
+        const std::vector<std::uint64_t> lastWeights = censusWeights(lastNames, last);
+        QCOMPARE(lastWeights.size(), size_t(88799));
+        QCOMPARE(std::accumulate(lastWeights.begin(), lastWeights.end(), std::uint64_t(0)), std::uint64_t(90483) * 69960);
+        QCOMPARE(std::count(lastWeights.begin(), lastWeights.end(), std::uint64_t(10893)), 69960);
+        const AliasTable lastTable(lastWeights);
+        std::int32_t smith = 0;
+        while (lastNames.distinctAt(smith) != "Smith")
+            ++smith;
+        QVERIFY(std::abs(lastTable.probability(smith) - 1.006 / 90.483) < 1e-9);
+        const DrawPool firstNames = DrawPool::fromShown(readShownList(db, NameSource::BuiltIn, Gender::Both, ImportKind::FirstNames));
+        const std::vector<std::uint64_t> firstWeights = censusWeights(firstNames, male, &female);
+        // The listed percentages of both lists (90.052 and 89.940 %).
+        QCOMPARE(std::accumulate(firstWeights.begin(), firstWeights.end(), std::uint64_t(0)), std::uint64_t(90052 + 89940));
 
         // A database without figures (a per-user copy made before them) reads
         // them from the fallback; without either, a message.
