@@ -293,15 +293,16 @@ private Q_SLOTS:
         for (const auto &[share, name] : uniform)
             QVERIFY(name != "Smith" || share < 0.005);
 
-        // Male first names: James 3.318 of 90.040 %. Both lists: Mary weighs
-        // the mean of 0.009 (male) and 2.629 (female) of 90.040 and 90.024 %.
+        // Male first names: James 3.318 of the listed 90.052 %. Both lists:
+        // Mary weighs the mean of 0.009 (male) and 2.629 % (female), of the
+        // mean of the two lists' 90.052 and 89.940 %.
         const auto male = shares(s({"--weighted", "--part", "first", "--gender", "male", "--seed", "2"}), 1000000);
         QCOMPARE(male.at(0).second, QByteArray("James"));
-        QVERIFY(std::abs(male.at(0).first - 100.0 * 3.318 / 90.040) < 0.06);
+        QVERIFY(std::abs(male.at(0).first - 100.0 * 3.318 / 90.052) < 0.06);
         const auto both = shares(s({"--weighted", "--part", "first", "--seed", "3"}), 1000000);
         for (const auto &[share, name] : both) {
             if (name == "Mary")
-                QVERIFY2(std::abs(share - 100.0 * (0.009 / 90.040 + 2.629 / 90.024) / 2) < 0.05, qPrintable(QString::number(share)));
+                QVERIFY2(std::abs(share - 100.0 * (0.009 + 2.629) / (90.052 + 89.940)) < 0.05, qPrintable(QString::number(share)));
         }
     }
 
