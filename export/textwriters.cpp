@@ -28,6 +28,9 @@ protected:
 
     void append(std::string_view text)
     {
+        // An empty part may have no storage at all: memcpy wants a real pointer.
+        if (text.empty())
+            return;
         if (m_used + text.size() > kBlock + kSlack) {
             flush();
             if (text.size() > kBlock) {

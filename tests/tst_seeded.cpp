@@ -215,7 +215,7 @@ private Q_SLOTS:
                                                      : makeTextWriter(buffer, NamePart(part), format == QLatin1String("crlf"));
         writer->write("Ann", "Doe");
         writer->write("Al,bo", "\"q\"");
-        writer->write("", "Roe");
+        writer->write(std::string_view(), "Roe"); // an empty part with no storage
         writer->finish();
         QCOMPARE(buffer.data(), expected);
     }
