@@ -38,9 +38,7 @@ protected:
                 return;
             }
         }
-        // An empty part may have no bytes behind it at all (a null pointer).
-        if (!text.empty())
-            std::memcpy(m_buffer.get() + m_used, text.data(), text.size());
+        std::memcpy(m_buffer.get() + m_used, text.data(), text.size());
         m_used += text.size();
     }
     void append(char c)
