@@ -5,6 +5,7 @@
 #include "programfolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <cstdio>
 
@@ -29,7 +30,8 @@ int runCommandLine(const QStringList &arguments, const Locations &locations)
     }
     switch (parsed.command) {
     case Command::Generate:
-        return runGenerate(parsed.generate, locations.databaseFile);
+        return runGenerate(parsed.generate, locations.databaseFile,
+                           QDir(locations.programFolder).filePath(QStringLiteral("names.db")));
     case Command::List:
         return runList(parsed.list, locations.databaseFile);
     case Command::Import:

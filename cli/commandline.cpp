@@ -115,6 +115,8 @@ void parseGenerate(const QStringList &arguments, ParsedCommandLine &result)
         QCommandLineOption(s("last"), QString(), s("FILE")),
         QCommandLineOption(s("seed"), QString(), s("N")),
         QCommandLineOption(s("unique")),
+        QCommandLineOption(s("weighted")),
+        QCommandLineOption(s("middle"), QString(), s("MIDDLE")),
         QCommandLineOption(s("format"), QString(), s("FORMAT")),
         QCommandLineOption(s("crlf")),
         QCommandLineOption(s("cells"), QString(), s("CELLS")),
@@ -164,6 +166,18 @@ void parseGenerate(const QStringList &arguments, ParsedCommandLine &result)
         request.seed = seed;
     }
     request.unique = parser.isSet(s("unique"));
+    request.weighted = parser.isSet(s("weighted"));
+    if (request.weighted
+        && (request.source == NameSource::User || !request.firstFiles.isEmpty() || !request.lastFiles.isEmpty())) {
+        error = s("--weighted weighs the built-in lists by the Census; user lists and name files are drawn as they are "
+                  "(a name listed twice already counts twice).");
+        return;
+    }
+    if (parser.isSet(s("middle"))
+        && !choose<MiddleName>(s("middle"), parser.value(s("middle")),
+                               {{"none", MiddleName::None}, {"initial", MiddleName::Initial}, {"name", MiddleName::Name}},
+                               request.middle, error))
+        return;
     if (parser.isSet(s("format"))
         && !choose<OutputFormat>(s("format"), parser.value(s("format")),
                                  {{"txt", OutputFormat::Text}, {"csv", OutputFormat::Csv}, {"xlsx", OutputFormat::Workbook}},
@@ -340,6 +354,8 @@ QString usageText(Command command)
                  "  --last FILE...         draw last names from name files instead\n"
                  "  --seed N               the same seed, lists and options give the same names\n"
                  "  --unique               no name twice; refused when the lists cannot make enough\n"
+                 "  --weighted             built-in names as common as the Census found them\n"
+                 "  --middle none|initial|name  a middle name from the first names, or its initial (default none)\n"
                  "  --format txt|csv|xlsx  one name a line, CSV with a header, or a workbook (default txt)\n"
                  "  --crlf                 txt lines end in CR LF, as in results.txt\n"
                  "  --cells 1|2            xlsx: the whole name in column A, or first and last in A and B\n"

@@ -2,6 +2,7 @@
 
 #include "generator.h"
 #include "namestore.h"
+#include "weighteddraw.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,9 @@ struct GenerateRequest {
     QStringList lastFiles;
     std::optional<std::uint64_t> seed;
     bool unique = false;
+    // Built-in names drawn by their Census figures.
+    bool weighted = false;
+    MiddleName middle = MiddleName::None;
     OutputFormat format = OutputFormat::Text;
     bool crlf = false;
     int cells = 1;

@@ -1,5 +1,6 @@
 #include "generatecommand.h"
 
+#include "censusweights.h"
 #include "commandline.h"
 #include "drawpool.h"
 #include "failure.h"
@@ -69,7 +70,22 @@ struct LoadedList {
     bool used = false;
     QString from;
     DrawPool pool;
+    // For weighted runs: the weight of each distinct entry, and their table.
+    std::vector<std::uint64_t> weights;
+    AliasTable table;
 };
+
+// The Census weights of a built-in list, in the pool's order.
+void weigh(LoadedList &list, ImportKind kind, Gender gender, const CensusLists &figures)
+{
+    if (kind == ImportKind::LastNames)
+        list.weights = censusWeights(list.pool, figures.last);
+    else if (gender == Gender::Both)
+        list.weights = censusWeights(list.pool, figures.male, &figures.female);
+    else
+        list.weights = censusWeights(list.pool, gender == Gender::Male ? figures.male : figures.female);
+    list.table = AliasTable(list.weights);
+}
 
 LoadedList loadList(const GenerateRequest &request, ImportKind kind, const QString &databaseFile)
 {
@@ -109,7 +125,7 @@ void printListStats(const char *label, const LoadedList &list)
 
 } // namespace
 
-int runGenerate(const GenerateRequest &request, const QString &databaseFile)
+int runGenerate(const GenerateRequest &request, const QString &databaseFile, const QString &figuresFallback)
 {
     QElapsedTimer timer;
     timer.start();
@@ -124,13 +140,30 @@ int runGenerate(const GenerateRequest &request, const QString &databaseFile)
             first = loadList(request, ImportKind::FirstNames, databaseFile);
         if (needLast)
             last = loadList(request, ImportKind::LastNames, databaseFile);
+        if (request.weighted) {
+            const CensusLists figures = readCensusFigures(databaseFile, figuresFallback);
+            if (needFirst)
+                weigh(first, ImportKind::FirstNames, request.gender, figures);
+            if (needLast)
+                weigh(last, ImportKind::LastNames, request.gender, figures);
+        }
     } catch (const Failure &failure) {
         printError(failure.description());
         return 1;
     }
 
     const std::uint64_t count = std::uint64_t(request.count);
-    const std::uint64_t possible = possibleNames(first.pool, last.pool, part);
+    // Weighted runs and middle names take their own draw; the plain one stays
+    // as it was, so its seeds keep their names.
+    const MiddleName middle = part == NamePart::FirstAndLast ? request.middle : MiddleName::None;
+    const bool ownDraw = request.weighted || middle != MiddleName::None;
+    if (middle != MiddleName::None && first.pool.distinctCount() < 2) {
+        printError(QStringLiteral("--middle needs two different first names at least; the list has %1.")
+                       .arg(first.pool.distinctCount()));
+        return 2;
+    }
+    const std::uint64_t possible = ownDraw ? possibleNamesWithMiddle(first.pool, last.pool, part, middle)
+                                           : possibleNames(first.pool, last.pool, part);
     if (request.unique && count > possible) {
         printError(QStringLiteral("Only %1 different names can be made from these lists; %2 were asked for.")
                        .arg(possible)
@@ -145,9 +178,11 @@ int runGenerate(const GenerateRequest &request, const QString &databaseFile)
     const std::uint64_t seed = request.seed ? *request.seed : QRandomGenerator::system()->generate64();
     SeededRandom random(seed);
 
+    const NameKeys keys(first.pool, last.pool, part, middle);
     std::optional<DistinctCounter> counter;
     if (request.stats && !request.unique)
-        counter.emplace(possible);
+        counter.emplace(ownDraw ? (keys.space() ? keys.space() : ~std::uint64_t(0)) : possible);
+    std::uint64_t made = count;
     const std::uint64_t lasts = last.pool.isEmpty() ? 1 : std::uint64_t(last.pool.distinctCount());
 
     StopOnSignal stopOnSignal;
@@ -173,7 +208,7 @@ int runGenerate(const GenerateRequest &request, const QString &databaseFile)
                     throw Failure(QStringLiteral("%1: '%2'").arg(file.errorString(), request.output));
                 device = &file;
             }
-            writer = request.format == OutputFormat::Csv ? makeCsvWriter(*device, part)
+            writer = request.format == OutputFormat::Csv ? makeCsvWriter(*device, part, middle != MiddleName::None)
                                                          : makeTextWriter(*device, part, request.crlf);
         }
 
@@ -191,10 +226,27 @@ int runGenerate(const GenerateRequest &request, const QString &databaseFile)
                 throw Interrupted();
             progress.update(written);
         };
-        if (request.unique)
+        if (ownDraw) {
+            const PartDraw firstDraw(first.pool, request.weighted ? &first.table : nullptr);
+            const PartDraw lastDraw(last.pool, request.weighted ? &last.table : nullptr);
+            made = drawNamesWithMiddle(random, firstDraw, lastDraw, part, middle, count, request.unique,
+                                       [&](std::string_view f, std::string_view m, std::string_view l, std::uint64_t key) {
+                                           if (middle != MiddleName::None)
+                                               writer->writeWithMiddle(f, m, l);
+                                           else
+                                               writer->write(f, l);
+                                           if (counter)
+                                               counter->add(key);
+                                           if ((++written & 0xFFFF) == 0 && g_stopSignal)
+                                               throw Interrupted();
+                                           progress.update(written);
+                                       },
+                                       counter.has_value());
+        } else if (request.unique) {
             drawUniqueNames(random, first.pool, last.pool, part, count, sink);
-        else
+        } else {
             drawNames(random, first.pool, last.pool, count, sink);
+        }
         progress.clear();
         writer->finish();
         if (file.isOpen() && !file.commit())
@@ -214,23 +266,38 @@ int runGenerate(const GenerateRequest &request, const QString &databaseFile)
         return 128 + signal;
     }
 
+    if (made < count)
+        printError(QStringLiteral("Only %1 different names were made of the %2 asked for: %3 draws in a row gave "
+                                  "names made before.")
+                       .arg(made)
+                       .arg(count)
+                       .arg(kMostRepeatsInARow));
     if (request.stats) {
-        const std::uint64_t distinct = counter ? counter->distinct() : count;
+        const std::uint64_t distinct = counter ? counter->distinct() : made;
         const bool atLeast = counter && counter->overflowed();
-        std::fprintf(stderr, "%-16s %llu\n", "names written:", static_cast<unsigned long long>(count));
+        std::fprintf(stderr, "%-16s %llu\n", "names written:", static_cast<unsigned long long>(made));
         std::fprintf(stderr, "%-16s %s%llu\n", "distinct names:", atLeast ? "at least " : "",
                      static_cast<unsigned long long>(distinct));
         if (atLeast)
-            std::fprintf(stderr, "%-16s at most %llu\n", "duplicates:", static_cast<unsigned long long>(count - distinct));
+            std::fprintf(stderr, "%-16s at most %llu\n", "duplicates:", static_cast<unsigned long long>(made - distinct));
         else
-            std::fprintf(stderr, "%-16s %llu\n", "duplicates:", static_cast<unsigned long long>(count - distinct));
+            std::fprintf(stderr, "%-16s %llu\n", "duplicates:", static_cast<unsigned long long>(made - distinct));
+        if (request.weighted && !request.unique) {
+            // What the weights make of this count; with a middle part, repeats
+            // of the whole name are rarer still.
+            const double share = expectedRepeatShare(first.weights, last.weights, part, count);
+            std::fprintf(stderr, "%-16s %.4f %% of the names%s\n", "expected repeats:", 100.0 * share,
+                         middle != MiddleName::None ? " (first and last name alone)" : "");
+        }
         std::fprintf(stderr, "%-16s %llu\n", "seed:", static_cast<unsigned long long>(seed));
         printListStats("first names:", first);
         printListStats("last names:", last);
         std::fprintf(stderr, "%-16s %llu\n", "possible names:", static_cast<unsigned long long>(possible));
+        if (request.weighted)
+            std::fprintf(stderr, "%-16s by the 1990 Census figures\n", "weighted:");
         std::fprintf(stderr, "%-16s %.3f s\n", "time:", double(timer.nsecsElapsed()) / 1e9);
     }
-    return 0;
+    return made < count ? 1 : 0;
 }
 
 int runList(const ListRequest &request, const QString &databaseFile)

@@ -19,17 +19,25 @@ class NameWriter
 public:
     virtual ~NameWriter() = default;
     virtual void write(std::string_view first, std::string_view last) = 0;
+    // A name with a middle part: "First Middle Last", the middle going with
+    // the first name where the format has no place of its own for it. Only
+    // full names have one; the part option still decides what is written.
+    virtual void writeWithMiddle(std::string_view first, std::string_view middle, std::string_view last);
     // Writes what is still buffered. Failures throw a Failure with the
     // system's description.
     virtual void finish() = 0;
+
+private:
+    std::string m_joined;
 };
 
 // One name a line, UTF-8; LF, or CR LF as results.txt has them.
 std::unique_ptr<NameWriter> makeTextWriter(QIODevice &device, NamePart part, bool crlf);
 
 // RFC 4180: a header line, CR LF line ends, fields quoted when they hold a
-// comma, a quote or a line end. Full names get two columns, first and last.
-std::unique_ptr<NameWriter> makeCsvWriter(QIODevice &device, NamePart part);
+// comma, a quote or a line end. Full names get two columns, first and last,
+// or three with a middle column.
+std::unique_ptr<NameWriter> makeCsvWriter(QIODevice &device, NamePart part, bool middleColumn = false);
 
 // One CSV field as RFC 4180 wants it, appended to out.
 void appendCsvField(std::string &out, std::string_view field);

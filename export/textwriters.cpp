@@ -86,6 +86,21 @@ public:
     {
     }
 
+    void writeWithMiddle(std::string_view first, std::string_view middle, std::string_view last) override
+    {
+        if (m_part != NamePart::FirstAndLast) {
+            write(first, last);
+            return;
+        }
+        append(first);
+        append(' ');
+        append(middle);
+        append(' ');
+        append(last);
+        append(m_lineEnd);
+        flushIfFull();
+    }
+
     void write(std::string_view first, std::string_view last) override
     {
         switch (m_part) {
@@ -114,11 +129,12 @@ private:
 class CsvWriter final : public BufferedWriter
 {
 public:
-    CsvWriter(QIODevice &device, NamePart part) : BufferedWriter(device, part)
+    CsvWriter(QIODevice &device, NamePart part, bool middleColumn)
+        : BufferedWriter(device, part), m_middleColumn(middleColumn && part == NamePart::FirstAndLast)
     {
         switch (part) {
         case NamePart::FirstAndLast:
-            append("first,last\r\n");
+            append(m_middleColumn ? "first,middle,last\r\n" : "first,last\r\n");
             break;
         case NamePart::FirstOnly:
             append("first\r\n");
@@ -131,12 +147,29 @@ public:
         }
     }
 
+    void writeWithMiddle(std::string_view first, std::string_view middle, std::string_view last) override
+    {
+        if (!m_middleColumn) {
+            NameWriter::writeWithMiddle(first, middle, last);
+            return;
+        }
+        appendField(first);
+        append(',');
+        appendField(middle);
+        append(',');
+        appendField(last);
+        append("\r\n");
+        flushIfFull();
+    }
+
     void write(std::string_view first, std::string_view last) override
     {
         switch (m_part) {
         case NamePart::FirstAndLast:
             appendField(first);
             append(',');
+            if (m_middleColumn)
+                append(',');
             appendField(last);
             break;
         case NamePart::FirstOnly:
@@ -169,10 +202,17 @@ private:
         append(m_field);
     }
 
+    bool m_middleColumn;
     std::string m_field;
 };
 
 } // namespace
+
+void NameWriter::writeWithMiddle(std::string_view first, std::string_view middle, std::string_view last)
+{
+    m_joined.assign(first).append(1, ' ').append(middle);
+    write(m_joined, last);
+}
 
 void appendCsvField(std::string &out, std::string_view field)
 {
@@ -194,9 +234,9 @@ std::unique_ptr<NameWriter> makeTextWriter(QIODevice &device, NamePart part, boo
     return std::make_unique<TextWriter>(device, part, crlf);
 }
 
-std::unique_ptr<NameWriter> makeCsvWriter(QIODevice &device, NamePart part)
+std::unique_ptr<NameWriter> makeCsvWriter(QIODevice &device, NamePart part, bool middleColumn)
 {
-    return std::make_unique<CsvWriter>(device, part);
+    return std::make_unique<CsvWriter>(device, part, middleColumn);
 }
 
 } // namespace quillfen

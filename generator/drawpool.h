@@ -52,6 +52,9 @@ public:
             .substr(m_distinctBegin[size_t(distinct)], m_distinctBegin[size_t(distinct) + 1] - m_distinctBegin[size_t(distinct)]);
     }
 
+    // The distinct entries one after the other, as distinctAt cuts them.
+    const std::string &distinctText() const { return m_distinctText; }
+
     // The first 12 hex digits of the SHA-256 of the entries joined by LF.
     QString fingerprint() const;
 

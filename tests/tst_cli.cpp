@@ -167,6 +167,16 @@ private Q_SLOTS:
                                                   << "quillfen: Missing value after '--first'.";
         QTest::newRow("stray argument") << s({"generate", "extra"}) << 2 << QString()
                                         << "quillfen: Unexpected argument 'extra'.";
+        QTest::newRow("weighted user list")
+            << s({"generate", "--weighted", "--source", "user"}) << 2 << QString()
+            << "quillfen: --weighted weighs the built-in lists by the Census; user lists and name files are drawn as "
+               "they are (a name listed twice already counts twice).";
+        QTest::newRow("weighted name file")
+            << s({"generate", "--last", "a.txt", "--weighted"}) << 2 << QString()
+            << "quillfen: --weighted weighs the built-in lists by the Census; user lists and name files are drawn as "
+               "they are (a name listed twice already counts twice).";
+        QTest::newRow("middle") << s({"generate", "--middle", "full"}) << 2 << QString()
+                                << "quillfen: --middle must be none|initial|name, not 'full'.";
         QTest::newRow("import needs files") << s({"import"}) << 2 << QString()
                                             << "quillfen: import needs files: --first FILE... or --last FILE...";
         QTest::newRow("list needs a list") << s({"list"}) << 2 << QString() << "quillfen: list needs one of --first and --last.";
@@ -227,6 +237,17 @@ private Q_SLOTS:
         QTest::newRow("seed 2^64-1, female first names")
             << s({"--seed", "18446744073709551615", "--gender", "female", "--part", "first"}) << QStringLiteral("Randee|Paula|Ofelia|Randi");
         QTest::newRow("seed 42, unique") << s({"--seed", "42", "--unique"}) << QStringLiteral("Arlena Vessell|Jenni Rigsbee|Shon Kushi|Raye Obeirne");
+        QTest::newRow("seed 0, weighted")
+            << s({"--seed", "0", "--weighted"}) << QStringLiteral("Patricia Meyers|Jamie Brandner|Zachary Reed|Larry Howard");
+        QTest::newRow("seed 7, weighted, female")
+            << s({"--seed", "7", "--weighted", "--gender", "female"})
+            << QStringLiteral("Edna Pfeifer|Victoria Somerville|Sophia Zamarripa|Betty Bender");
+        QTest::newRow("seed 7, middle initial")
+            << s({"--seed", "7", "--middle", "initial"})
+            << QStringLiteral("Elke S. Pizzitola|Youlanda S. Wride|Breanne I. Beiriger|Latoyia O. Chagnon");
+        QTest::newRow("seed 42, weighted, middle name, unique")
+            << s({"--seed", "42", "--weighted", "--middle", "name", "--unique"})
+            << QStringLiteral("Jacqueline Max Boyd|William Randi Wall|Roy Pauline Pruett|Melissa Ernest Mcglone");
     }
     void golden()
     {
@@ -237,6 +258,115 @@ private Q_SLOTS:
         const Run run = f.run(s({"generate", "-n", "4"}) + arguments);
         QCOMPARE(run.status, 0);
         QCOMPARE(run.lines().join(QLatin1Char('|')), names);
+    }
+
+    // Weighted draws give the Census's shares: Smith about 1.11 % of last
+    // names (1.006 of 90.483), the most common names in rank order.
+    void weightedShares()
+    {
+        ProgramFolder f;
+        f.copyShippedDatabase();
+        auto shares = [&](const QStringList &arguments, qint64 n) {
+            const Run run = f.run(s({"generate", "-n"}) + QStringList{QString::number(n)} + arguments);
+            QHash<QByteArray, qint64> counts;
+            for (const QByteArray &line : run.out.split('\n'))
+                ++counts[line];
+            counts.remove(QByteArray());
+            std::vector<std::pair<double, QByteArray>> ranked;
+            for (auto i = counts.cbegin(); i != counts.cend(); ++i)
+                ranked.emplace_back(100.0 * double(i.value()) / double(n), i.key());
+            std::sort(ranked.begin(), ranked.end(), std::greater<>());
+            return ranked;
+        };
+        const auto last = shares(s({"--weighted", "--part", "last", "--seed", "1"}), 2000000);
+        QCOMPARE(last.at(0).second, QByteArray("Smith"));
+        QVERIFY2(std::abs(last.at(0).first - 100.0 * 1.006 / 90.483) < 0.03, qPrintable(QString::number(last.at(0).first)));
+        QCOMPARE(last.at(1).second, QByteArray("Johnson"));
+        QCOMPARE(last.at(2).second, QByteArray("Williams"));
+        // Jones and Brown share 0.621 %.
+        QCOMPARE((QSet<QByteArray>{last.at(3).second, last.at(4).second}), (QSet<QByteArray>{"Jones", "Brown"}));
+        QVERIFY(std::abs(last.at(3).first - 100.0 * 0.621 / 90.483) < 0.03);
+        // The tail is drawn too: a run of this size meets thousands of its names.
+        QVERIFY(last.size() > 40000);
+        // Uniform draws make Smith one name in 88,799.
+        const auto uniform = shares(s({"--part", "last", "--seed", "1"}), 2000000);
+        for (const auto &[share, name] : uniform)
+            QVERIFY(name != "Smith" || share < 0.005);
+
+        // Male first names: James 3.318 of the listed 90.052 %. Both lists:
+        // Mary weighs the mean of 0.009 (male) and 2.629 % (female), of the
+        // mean of the two lists' 90.052 and 89.940 %.
+        const auto male = shares(s({"--weighted", "--part", "first", "--gender", "male", "--seed", "2"}), 1000000);
+        QCOMPARE(male.at(0).second, QByteArray("James"));
+        QVERIFY(std::abs(male.at(0).first - 100.0 * 3.318 / 90.052) < 0.06);
+        const auto both = shares(s({"--weighted", "--part", "first", "--seed", "3"}), 1000000);
+        for (const auto &[share, name] : both) {
+            if (name == "Mary")
+                QVERIFY2(std::abs(share - 100.0 * (0.009 + 2.629) / (90.052 + 89.940)) < 0.05, qPrintable(QString::number(share)));
+        }
+    }
+
+    // Middle names: "First M. Last" or three names, never the first name
+    // twice, a csv column of their own, ignored for one part.
+    void middleNames()
+    {
+        ProgramFolder f;
+        f.copyShippedDatabase();
+        const QRegularExpression initial(QStringLiteral("^[A-Z][a-z]+ [A-Z]\\. [A-Z][a-z]+$"));
+        Run run = f.run(s({"generate", "-n", "2000", "--seed", "5", "--middle", "initial", "--weighted"}));
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.lines().size(), 2000);
+        for (const QString &line : run.lines())
+            QVERIFY2(initial.match(line).hasMatch(), qPrintable(line));
+        run = f.run(s({"generate", "-n", "2000", "--seed", "5", "--middle", "name"}));
+        for (const QString &line : run.lines()) {
+            const QStringList words = line.split(QLatin1Char(' '));
+            QCOMPARE(words.size(), 3);
+            QVERIFY(words.at(0) != words.at(1));
+        }
+        run = f.run(s({"generate", "-n", "3", "--seed", "5", "--middle", "name", "--format", "csv"}));
+        QVERIFY(run.out.startsWith("first,middle,last\r\n"));
+        QCOMPARE(run.out.count(','), 8);
+        QCOMPARE(f.run(s({"generate", "-n", "50", "--seed", "5", "--middle", "initial", "--part", "first"})).out,
+                 f.run(s({"generate", "-n", "50", "--seed", "5", "--part", "first"})).out);
+
+        // One first name cannot have a different middle name.
+        writeFile(f.path(QStringLiteral("one.txt")), "ann\nANN\n");
+        run = f.run(s({"generate", "--first", "one.txt", "--middle", "initial", "-o", "out.txt"}));
+        QCOMPARE(run.status, 2);
+        QCOMPARE(QString::fromUtf8(run.err),
+                 QStringLiteral("quillfen: --middle needs two different first names at least; the list has 1.\n"));
+        QVERIFY(!QFile::exists(f.path(QStringLiteral("out.txt"))));
+    }
+
+    // Weighted --unique skips repeats; when the rare names keep it repeating,
+    // it stops and says how many it made, keeping them.
+    void weightedUnique()
+    {
+        ProgramFolder f;
+        f.copyShippedDatabase();
+        const Run run = f.run(s({"generate", "--part", "first", "--gender", "male", "--unique", "--weighted", "-n", "1219",
+                                 "--seed", "3", "-o", "out.txt"}));
+        QCOMPARE(run.status, 1);
+        const QRegularExpressionMatch made =
+            QRegularExpression(QStringLiteral("^quillfen: Only ([0-9]+) different names were made of the 1219 asked for: "
+                                              "100 draws in a row gave names made before.\n$"))
+                .match(QString::fromUtf8(run.err));
+        QVERIFY2(made.hasMatch(), run.err.constData());
+        const QStringList lines = QString::fromUtf8(readFile(f.path(QStringLiteral("out.txt")))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), made.captured(1).toInt());
+        QCOMPARE(QSet<QString>(lines.begin(), lines.end()).size(), lines.size());
+        QVERIFY(lines.size() > 500);
+
+        // Stats give the expected share of repeats of a weighted run.
+        const Run stats = f.run(s({"generate", "-n", "100000", "--weighted", "--seed", "1", "--stats", "-o", "s.txt"}));
+        QCOMPARE(stats.status, 0);
+        const QRegularExpressionMatch expected =
+            QRegularExpression(QStringLiteral("expected repeats: ([0-9.]+) % of the names\n")).match(QString::fromUtf8(stats.err));
+        const QRegularExpressionMatch duplicates =
+            QRegularExpression(QStringLiteral("duplicates: +([0-9]+)\n")).match(QString::fromUtf8(stats.err));
+        QVERIFY2(expected.hasMatch() && duplicates.hasMatch(), stats.err.constData());
+        QVERIFY(std::abs(expected.captured(1).toDouble() - duplicates.captured(1).toDouble() / 1000.0) < 0.3);
     }
 
     // The pools are ordered by their own bytes: the order and case in which
@@ -536,6 +666,11 @@ private Q_SLOTS:
         run = f.run(s({"generate", "--first", "missing.txt", "--last", "b.txt"}));
         QCOMPARE(run.status, 1);
         QVERIFY(run.err.contains("missing.txt"));
+        // A database without the Census figures cannot weigh its names.
+        smallLists(f);
+        run = f.run(s({"generate", "--weighted"}));
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.startsWith("quillfen: names.db holds no Census figures for weighted draws"), run.err.constData());
         // A folder that does not exist.
         run = f.run(s({"generate", "--first", "a.txt", "--last", "b.txt", "-o", "no/such/out.txt"}));
         QCOMPARE(run.status, 1);

@@ -1,14 +1,23 @@
 // Seeded drawing, the unique sampler, the draw pools and the writers.
 
+#include "censusweights.h"
 #include "drawpool.h"
 #include "failure.h"
+#include "listreader.h"
 #include "namewriter.h"
 #include "seededgenerator.h"
+#include "weighteddraw.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
+
+#include <numeric>
 #include <vector>
 
 using namespace quillfen;
@@ -209,6 +218,174 @@ private Q_SLOTS:
         writer->write(std::string_view(), "Roe"); // an empty part with no storage
         writer->finish();
         QCOMPARE(buffer.data(), expected);
+    }
+
+    // The alias table gives each index its share (each column's split is
+    // rounded down to 2^-32), whatever the mix of light, heavy and zero
+    // weights, and draws them so.
+    void aliasTable()
+    {
+        const std::vector<std::uint64_t> weights{5, 0, 1, 1000, 3, 3, 70, 1};
+        const AliasTable table(weights);
+        double sum = 0;
+        for (std::uint64_t w : weights)
+            sum += double(w);
+        for (std::int32_t i = 0; i < table.size(); ++i)
+            QVERIFY2(std::abs(table.probability(i) - double(weights[size_t(i)]) / sum) < 1e-9, qPrintable(QString::number(i)));
+        SeededRandom random(3);
+        std::vector<int> counts(weights.size(), 0);
+        for (int i = 0; i < 1083000; ++i)
+            ++counts[size_t(table.draw(random))];
+        QCOMPARE(counts[1], 0);
+        // Pearson against the weights, zero left out: 6 degrees of freedom.
+        double chi = 0;
+        for (size_t i = 0; i < weights.size(); ++i) {
+            if (weights[i] == 0)
+                continue;
+            const double expected = 1083000.0 * double(weights[i]) / sum;
+            chi += (counts[i] - expected) * (counts[i] - expected) / expected;
+        }
+        QVERIFY2(chi < 27.9, "p = 0.0001");
+        // Part of the seed promise: the table and its draws never change.
+        const AliasTable even({1, 2, 3, 4, 5, 6, 7, 8});
+        SeededRandom pinned(7);
+        QStringList drawn;
+        for (int i = 0; i < 12; ++i)
+            drawn << QString::number(even.draw(pinned));
+        QCOMPARE(drawn.join(QLatin1Char(',')), QStringLiteral("5,2,5,6,6,5,6,6,3,1,4,5"));
+        QCOMPARE(AliasTable(std::vector<std::uint64_t>()).size(), 0);
+        QVERIFY_THROWS_EXCEPTION(Failure, AliasTable(std::vector<std::uint64_t>{0, 0}));
+    }
+
+    // Listed names weigh their percentage, the 0.000 tail shares what the
+    // cumulative figure leaves, "both" weighs the mean of the two lists, and
+    // a name without a figure weighs as the lightest one.
+    void censusWeightRules()
+    {
+        CensusFigures last;
+        last.add("Smith", 1006, 1006);
+        last.add("Aab", 0, 1050);
+        last.add("Aac", 0, 1100);
+        QCOMPARE(last.tailCount(), 2);
+        QCOMPARE(last.tailMass(), 94u);
+        // Aab, Aac, Smith (1006 x 2 tail names); Zed, added by hand, as the tail.
+        QCOMPARE(censusWeights(pool({QStringLiteral("Smith"), QStringLiteral("Aab"), QStringLiteral("aac"), QStringLiteral("Zed")}), last),
+                 (std::vector<std::uint64_t>{94, 94, 2012, 94}));
+        CensusFigures male;
+        male.add("Al", 300, 300);
+        male.add("Cy", 100, 400);
+        CensusFigures female;
+        female.add("Ann", 500, 500);
+        female.add("Cy", 200, 700);
+        const DrawPool both = pool({QStringLiteral("Al"), QStringLiteral("Ann"), QStringLiteral("Cy"), QStringLiteral("Zed")});
+        QCOMPARE(censusWeights(both, male, &female), (std::vector<std::uint64_t>{300, 500, 300, 300}));
+        QCOMPARE(censusWeights(both, female), (std::vector<std::uint64_t>{200, 500, 200, 200}));
+        QVERIFY_THROWS_EXCEPTION(Failure, censusWeights(pool({QStringLiteral("Zed")}), male));
+    }
+
+    // The shipped figures: every built-in name has one, matched by its
+    // drawn text, and every weight is positive, the tail's included.
+    void shippedFigures()
+    {
+        const QString db = QStringLiteral(QUILLFEN_SHIPPED_DB);
+        const CensusLists lists = readCensusFigures(db, QString());
+        const CensusFigures &last = lists.last;
+        QCOMPARE(last.tailCount(), 69960);
+        QCOMPARE(last.tailMass(), 10893u); // 90.483 - 79.590
+        QCOMPARE(last.weight("Smith"), 1006u * 69960u);
+        QCOMPARE(last.weight("Aalderink"), 10893u);
+        // A name added by hand weighs as one of the tail.
+        QCOMPARE(last.weight("Nosuchname"), 10893u);
+        const CensusFigures &male = lists.male;
+        const CensusFigures &female = lists.female;
+        QCOMPARE(male.weight("Nosuchname"), 0u);
+        QCOMPARE(male.weight("James"), 3318u);
+        QVERIFY(female.weight("James") > 0);
+        // Names of both lists: the mean of the two shares.
+        const DrawPool first = pool({QStringLiteral("James"), QStringLiteral("Mary"), QStringLiteral("Linda")});
+        const std::vector<std::uint64_t> w = censusWeights(first, male, &female);
+        QCOMPARE(w[0], male.weight("James") + female.weight("James"));
+        QCOMPARE(w[2], male.weight("Mary") + 2629u);
+
+        // The shipped lists themselves: every name matched to its figure (the
+        // weights add up to the Census totals), the tail's names all drawable.
+        DrawPool lastNames;
+        readStoredNames(db, NameSource::BuiltIn, ImportKind::LastNames,
+                        [&](std::string_view name) { lastNames.addStored(name); });
+        lastNames.finish();
+        const std::vector<std::uint64_t> lastWeights = censusWeights(lastNames, last);
+        QCOMPARE(lastWeights.size(), size_t(88799));
+        QCOMPARE(std::accumulate(lastWeights.begin(), lastWeights.end(), std::uint64_t(0)), std::uint64_t(90483) * 69960);
+        QCOMPARE(std::count(lastWeights.begin(), lastWeights.end(), std::uint64_t(10893)), 69960);
+        const AliasTable lastTable(lastWeights);
+        std::int32_t smith = 0;
+        while (lastNames.distinctAt(smith) != "Smith")
+            ++smith;
+        QVERIFY(std::abs(lastTable.probability(smith) - 1.006 / 90.483) < 1e-9);
+        const DrawPool firstNames = DrawPool::fromShown(readShownList(db, NameSource::BuiltIn, Gender::Both, ImportKind::FirstNames));
+        const std::vector<std::uint64_t> firstWeights = censusWeights(firstNames, male, &female);
+        // The listed percentages of both lists (90.052 and 89.940 %).
+        QCOMPARE(std::accumulate(firstWeights.begin(), firstWeights.end(), std::uint64_t(0)), std::uint64_t(90052 + 89940));
+
+        // A database without figures (a per-user copy made before them) reads
+        // them from the fallback; without either, a message.
+        QTemporaryDir dir;
+        const QString old = dir.filePath(QStringLiteral("old.db"));
+        sqlite3 *raw = nullptr;
+        sqlite3_open(QFile::encodeName(old).constData(), &raw);
+        sqlite3_exec(raw, "create table t (x)", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+        QCOMPARE(readCensusFigures(old, db).last.tailCount(), 69960);
+        QVERIFY_THROWS_EXCEPTION(Failure, readCensusFigures(old, QString()));
+    }
+
+    // Middle names: never the first name; initials; what --unique can make;
+    // a unique run that stalls stops.
+    void middleNames()
+    {
+        std::string buffer;
+        QCOMPARE(middleInitial("\xC3\x9Cmit", buffer), std::string_view("\xC3\x9C."));
+        QCOMPARE(middleInitial("Mary", buffer), std::string_view("M."));
+        const DrawPool first = pool({QStringLiteral("Ann"), QStringLiteral("Al"), QStringLiteral("Bob")});
+        const DrawPool last = pool({QStringLiteral("Doe"), QStringLiteral("Roe")});
+        QCOMPARE(possibleNamesWithMiddle(first, last, NamePart::FirstAndLast, MiddleName::Name), 12u);
+        // Al and Ann have A and B from the others, Bob only A.
+        QCOMPARE(possibleNamesWithMiddle(first, last, NamePart::FirstAndLast, MiddleName::Initial), 10u);
+        QCOMPARE(possibleNamesWithMiddle(first, last, NamePart::FirstOnly, MiddleName::Name), 3u);
+
+        for (const MiddleName middle : {MiddleName::Name, MiddleName::Initial}) {
+            SeededRandom random(4);
+            QSet<QString> seen;
+            const std::uint64_t made = drawNamesWithMiddle(
+                random, PartDraw(first), PartDraw(last), NamePart::FirstAndLast, middle, 50, true,
+                [&](std::string_view f, std::string_view m, std::string_view l, std::uint64_t) {
+                    if (middle == MiddleName::Name)
+                        QVERIFY(f != m);
+                    else
+                        QCOMPARE(m.size(), 2u);
+                    seen.insert(QString::fromUtf8(f.data(), qsizetype(f.size())) + QLatin1Char(' ')
+                                + QString::fromUtf8(m.data(), qsizetype(m.size())) + QLatin1Char(' ')
+                                + QString::fromUtf8(l.data(), qsizetype(l.size())));
+                });
+            // Asked for more than there are: every one of them, then a stop.
+            QCOMPARE(made, middle == MiddleName::Name ? 12u : 10u);
+            QCOMPARE(std::uint64_t(seen.size()), made);
+        }
+
+        // Written: "First M. Last"; csv gives the middle a column of its own.
+        QBuffer text;
+        QBuffer csv;
+        text.open(QIODevice::WriteOnly);
+        csv.open(QIODevice::WriteOnly);
+        auto textWriter = makeTextWriter(text, NamePart::FirstAndLast, false);
+        auto csvWriter = makeCsvWriter(csv, NamePart::FirstAndLast, true);
+        for (NameWriter *writer : {textWriter.get(), csvWriter.get()}) {
+            writer->writeWithMiddle("Ann", "B.", "Doe");
+            writer->writeWithMiddle("Al,x", "Bob", "Roe");
+            writer->finish();
+        }
+        QCOMPARE(text.data(), QByteArray("Ann B. Doe\nAl,x Bob Roe\n"));
+        QCOMPARE(csv.data(), QByteArray("first,middle,last\r\nAnn,B.,Doe\r\n\"Al,x\",Bob,Roe\r\n"));
     }
 
     // A device that stops taking bytes fails the run with its reason.
