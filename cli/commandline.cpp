@@ -86,18 +86,29 @@ bool readSourceAndGender(const QCommandLineParser &parser, NameSource &source, G
     return true;
 }
 
-// Parses the options of one command; false with error set when they are wrong.
-bool parseCommand(QCommandLineParser &parser, const QStringList &arguments, QString &error)
+// Parses the options of one command. False when the caller is done: the
+// options were wrong (result.error says how) or help was asked for.
+enum class FileLists { Plain, Expanded };
+bool parseCommand(QCommandLineParser &parser, const QStringList &arguments, ParsedCommandLine &result,
+                  FileLists files)
 {
+    QString &error = result.error;
+    const QStringList expanded = files == FileLists::Expanded ? expandFileLists(arguments, error) : arguments;
+    if (!error.isEmpty())
+        return false;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
     parser.addOption(QCommandLineOption(QStringList{s("h"), s("help")}));
-    if (!parser.parse(arguments)) {
+    if (!parser.parse(expanded)) {
         error = parser.errorText();
         return false;
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1) {
         error = QStringLiteral("Unexpected argument '%1'.").arg(positional.at(1));
+        return false;
+    }
+    if (parser.isSet(s("help"))) {
+        result.action = ParsedCommandLine::Action::Help;
         return false;
     }
     return true;
@@ -123,14 +134,9 @@ void parseGenerate(const QStringList &arguments, ParsedCommandLine &result)
         QCommandLineOption({s("o"), s("output")}, QString(), s("FILE")),
         QCommandLineOption(s("stats")),
     });
+    if (!parseCommand(parser, arguments, result, FileLists::Expanded))
+        return;
     QString &error = result.error;
-    const QStringList expanded = expandFileLists(arguments, error);
-    if (!error.isEmpty() || !parseCommand(parser, expanded, error))
-        return;
-    if (parser.isSet(s("help"))) {
-        result.action = ParsedCommandLine::Action::Help;
-        return;
-    }
     GenerateRequest &request = result.generate;
     if (parser.isSet(s("count"))) {
         const QString text = parser.value(s("count"));
@@ -214,14 +220,9 @@ void parseImport(const QStringList &arguments, ParsedCommandLine &result)
         QCommandLineOption(s("first"), QString(), s("FILE")),
         QCommandLineOption(s("last"), QString(), s("FILE")),
     });
+    if (!parseCommand(parser, arguments, result, FileLists::Expanded))
+        return;
     QString &error = result.error;
-    const QStringList expanded = expandFileLists(arguments, error);
-    if (!error.isEmpty() || !parseCommand(parser, expanded, error))
-        return;
-    if (parser.isSet(s("help"))) {
-        result.action = ParsedCommandLine::Action::Help;
-        return;
-    }
     result.import.firstFiles = parser.values(s("first"));
     result.import.lastFiles = parser.values(s("last"));
     if (result.import.firstFiles.isEmpty() && result.import.lastFiles.isEmpty()) {
@@ -244,13 +245,9 @@ void parseList(const QStringList &arguments, ParsedCommandLine &result)
         QCommandLineOption(s("gender"), QString(), s("GENDER")),
         QCommandLineOption(s("source"), QString(), s("SOURCE")),
     });
+    if (!parseCommand(parser, arguments, result, FileLists::Plain))
+        return;
     QString &error = result.error;
-    if (!parseCommand(parser, arguments, error))
-        return;
-    if (parser.isSet(s("help"))) {
-        result.action = ParsedCommandLine::Action::Help;
-        return;
-    }
     if (parser.isSet(s("first")) == parser.isSet(s("last"))) {
         error = s("list needs one of --first and --last.");
         return;
