@@ -10,7 +10,7 @@ class QTreeView;
 
 namespace quillfen {
 
-class NameListModel;
+class ResultsModel;
 struct Services;
 
 // The results window: made on first use, then only hidden and shown.
@@ -28,7 +28,7 @@ public:
     void PushButton1_Click(); // ...
     void Text2_Change();
 
-    NameListModel &results() { return *m_results; }
+    ResultsModel &results() { return *m_results; }
 
 private:
     void buildControls();
@@ -36,7 +36,7 @@ private:
     void saveWorkbook(int firstLine);
 
     QWidget *m_mainWindow;
-    NameListModel *m_results = nullptr;
+    ResultsModel *m_results = nullptr;
 
     QPushButton *PushButton8 = nullptr;
     QGroupBox *Frame2 = nullptr;

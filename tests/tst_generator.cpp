@@ -4,6 +4,7 @@
 #include "fixture.h"
 #include "form1.h"
 #include "form2.h"
+#include "resultsmodel.h"
 #include "generator.h"
 #include "namelistmodel.h"
 #include "saving.h"
@@ -212,6 +213,8 @@ private Q_SLOTS:
         QCOMPARE(form->form2().results().texts(), QStringList{QStringLiteral(" Doe")});
         while (form->lastNames().count() > 0)
             form->lastNames().removeAt(1);
+        // Shown results keep their names when the lists change after the run.
+        QCOMPARE(form->form2().results().texts(), QStringList{QStringLiteral(" Doe")});
         form->form2().PushButton8_Click();
         generate(*form, QStringLiteral("2"));
         QCOMPARE(form->form2().results().texts(), (QStringList{QStringLiteral(" "), QStringLiteral(" ")}));
