@@ -21,7 +21,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QShortcut>
-#include <QTreeView>
+#include <QTableView>
 
 namespace quillfen {
 
@@ -54,7 +54,7 @@ void Form2::buildControls()
     Option6 = makeOption(Frame2, "Option6", QStringLiteral("Excel (1 cell)"), twipsRect(3555, 300, 1695, 255));
     tabToSelectedOption({Option4, Option5, Option6});
     Option4->setChecked(true);
-    ListView1 = makeListView(this, "ListView1", m_results, twipsRect(120, 1395, 7800, 4935));
+    ListView1 = makeLongListView(this, "ListView1", m_results, twipsRect(120, 1395, 7800, 4935));
     // Announced by its column's caption, with how many names it holds.
     ListView1->setAccessibleName(QStringLiteral("Names"));
     const auto describe = [this] {
@@ -100,7 +100,7 @@ void Form2::Form_Load()
 {
     Operation op(m_services, this, tag("Form_Load"));
     op.step(100, [&] { m_results->addColumn(QStringLiteral("Names")); });
-    op.step(102, [&] { ListView1->header()->resizeSection(0, twipsToPixels(7000)); });
+    op.step(102, [&] { ListView1->horizontalHeader()->resizeSection(0, twipsToPixels(7000)); });
     loadHandPointer(op);
     op.step(108, [&] {
         SetFaceColors(this);

@@ -6,7 +6,7 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTreeView;
+class QTableView;
 
 namespace quillfen {
 
@@ -43,7 +43,7 @@ private:
     QRadioButton *Option4 = nullptr;
     QRadioButton *Option5 = nullptr;
     QRadioButton *Option6 = nullptr;
-    QTreeView *ListView1 = nullptr;
+    QTableView *ListView1 = nullptr;
     QGroupBox *Frame4 = nullptr;
     QLineEdit *Text2 = nullptr;
     QPushButton *PushButton1 = nullptr;

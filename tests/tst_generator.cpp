@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTableView>
 #include <QTreeView>
 
 using namespace quillfen;
@@ -264,7 +265,7 @@ private Q_SLOTS:
         QCOMPARE(results.windowTitle(), QStringLiteral("Quillfen"));
         QCOMPARE(results.size(), QSize(536, 520));
         QCOMPARE(results.results().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Names"));
-        QCOMPARE(control<QTreeView>(&results, "ListView1")->header()->sectionSize(0), 467);
+        QCOMPARE(control<QTableView>(&results, "ListView1")->horizontalHeader()->sectionSize(0), 467);
         // The save folder defaults to the desktop with a trailing "/", stored at once.
         auto *folder = control<QLineEdit>(&results, "Text2");
         QCOMPARE(folder->text(), home.path() + QStringLiteral("/Desktop/"));

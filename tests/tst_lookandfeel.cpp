@@ -274,7 +274,7 @@ private Q_SLOTS:
             results.results().append(QString::fromLatin1(name));
         results.show();
         QVERIFY(QTest::qWaitForWindowExposed(&results));
-        auto *list = control<QTreeView>(&results, "ListView1");
+        auto *list = control<QTableView>(&results, "ListView1");
         list->setCurrentIndex(list->model()->index(1, 0));
         unreadable << unreadableParts(&results);
         QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QStringLiteral("\n"))));
