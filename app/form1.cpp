@@ -3,6 +3,7 @@
 #include "apptitle.h"
 #include "dialogs.h"
 #include "errorbox.h"
+#include "drawpool.h"
 #include "form2.h"
 #include "namelistmodel.h"
 #include "randomsource.h"
@@ -50,6 +51,15 @@ void Form1::buildControls()
 {
     m_firstNames = new NameListModel(this);
     m_lastNames = new NameListModel(this);
+    for (auto [list, pool] : {std::pair{m_firstNames, &m_firstPool}, std::pair{m_lastNames, &m_lastPool}}) {
+        const auto forget = [pool = pool] { pool->reset(); };
+        connect(list, &QAbstractItemModel::modelReset, this, forget);
+        connect(list, &QAbstractItemModel::rowsInserted, this, forget);
+        connect(list, &QAbstractItemModel::rowsRemoved, this, forget);
+        connect(list, &QAbstractItemModel::rowsMoved, this, forget);
+        connect(list, &QAbstractItemModel::dataChanged, this, forget);
+        connect(list, &QAbstractItemModel::layoutChanged, this, forget);
+    }
 
     PushButton8 = makeButton(this, "PushButton8", QStringLiteral("Help"), twipsRect(120, 120, 7800, 405));
     Frame4 = makeFrame(this, "Frame4", QStringLiteral("List Options"), twipsRect(120, 570, 7800, 1850));

@@ -20,6 +20,7 @@ class QTreeView;
 
 namespace quillfen {
 
+class DrawPool;
 class Form2;
 class NameListModel;
 struct Services;
@@ -112,6 +113,10 @@ private:
     NameListModel *m_firstNames = nullptr;
     NameListModel *m_lastNames = nullptr;
     std::unique_ptr<Form2> m_form2;
+    // The lists as the draws see them, kept until a list changes: preparing
+    // them costs more than drawing a million names.
+    std::shared_ptr<const DrawPool> m_firstPool;
+    std::shared_ptr<const DrawPool> m_lastPool;
     // The rows the last Delete or Clear removed, as stored, each with the
     // insert that puts it back into its table.
     struct Removed {

@@ -7,10 +7,12 @@
 #include "form2.h"
 #include "generator.h"
 #include "namelistmodel.h"
+#include "resultsmodel.h"
 #include "services.h"
 
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QElapsedTimer>
 #include <QLineEdit>
 
 namespace quillfen {
@@ -58,15 +60,24 @@ void Form1::PushButton1_Click()
     op.step(120, [&] {
         if (!results)
             throw Failure(QStringLiteral("Object variable or With block variable not set"));
-        NameRows rows;
-        generateNames(*m_services.random, m_firstNames->rows(), m_lastNames->rows(), n, part, rows,
-                      [this](int percent) {
-                          // The run takes no input; paint only when the shown
-                          // value moves, so the bar costs next to nothing.
-                          ProgressBar1->setValue(percent);
-                          if (ProgressBar1->isVisible())
-                              ProgressBar1->repaint();
-                      });
+        if (!m_firstPool)
+            m_firstPool = preparedPool(m_firstNames->rows());
+        if (!m_lastPool)
+            m_lastPool = preparedPool(m_lastNames->rows());
+        NameResults rows;
+        rows.start(m_firstPool, m_lastPool, part);
+        QElapsedTimer sincePaint;
+        sincePaint.start();
+        generateNames(*m_services.random, n, rows, *m_firstPool, *m_lastPool, [&](int percent) {
+            // The run takes no input: the bar is painted at once, but at most
+            // every 40 ms (and at the end), so that it costs next to nothing.
+            if (percent < 100 && percent > 0 && sincePaint.elapsed() < 40)
+                return;
+            sincePaint.restart();
+            ProgressBar1->setValue(percent);
+            if (ProgressBar1->isVisible())
+                ProgressBar1->repaint();
+        });
         results->results().assign(std::move(rows));
     });
 

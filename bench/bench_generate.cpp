@@ -8,6 +8,7 @@
 #include "form2.h"
 #include "generator.h"
 #include "namelistmodel.h"
+#include "resultsmodel.h"
 #include "randomsource.h"
 
 #include <QApplication>
@@ -41,10 +42,12 @@ int main(int argc, char **argv)
     std::printf("process growth with a million names held: %.1f MiB (%.1f -> %.1f MiB)\n", after - before, before,
                 after);
 
+    const auto firsts = preparedPool(form->firstNames().rows());
+    const auto lasts = preparedPool(form->lastNames().rows());
     const auto bare = bench::timeRuns("1,000,000 names, bare generation loop", 7, [&] {
-        NameRows rows;
-        generateNames(random, form->firstNames().rows(), form->lastNames().rows(), 1000000, NamePart::FirstAndLast,
-                      rows, [](int) {});
+        NameResults rows;
+        rows.start(firsts, lasts, NamePart::FirstAndLast);
+        generateNames(random, 1000000, rows, *firsts, *lasts, [](int) {});
     });
     std::vector<double> throughWindows = windows;
     std::vector<double> loopOnly = bare;

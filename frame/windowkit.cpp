@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTableView>
 #include <QTreeView>
 
 #include <algorithm>
@@ -185,6 +186,37 @@ QTreeView *makeListView(QWidget *parent, const char *name, QAbstractItemModel *m
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view->header()->setStretchLastSection(false);
     view->header()->setSectionsMovable(false);
+    view->setModel(model);
+    view->setGeometry(geometry);
+    readableSelection(view);
+    view->installEventFilter(new ListKeys(view));
+    return view;
+}
+
+QTableView *makeLongListView(QWidget *parent, const char *name, QAbstractItemModel *model, QRect geometry)
+{
+    auto *view = new QTableView(parent);
+    view->setObjectName(QLatin1String(name));
+    view->setAccessibleName(QLatin1String(name));
+    view->setShowGrid(false);
+    view->setWordWrap(false);
+    view->setCornerButtonEnabled(false);
+    // Tab leaves the list, as it leaves the other lists.
+    view->setTabKeyNavigation(false);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSortingEnabled(false);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QHeaderView *rows = view->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(view->fontMetrics().height() + 4);
+    QHeaderView *columns = view->horizontalHeader();
+    columns->setStretchLastSection(false);
+    columns->setSectionsMovable(false);
+    columns->setHighlightSections(false);
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     view->setModel(model);
     view->setGeometry(geometry);
     readableSelection(view);

@@ -11,6 +11,7 @@ class QAbstractItemView;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
+class QTableView;
 class QTreeView;
 class QWidget;
 
@@ -43,6 +44,9 @@ void tabToSelectedOption(const QList<QRadioButton *> &group);
 // A one-column report list over a model: no item widgets, uniform rows;
 // Ctrl+C copies its selected rows.
 QTreeView *makeListView(QWidget *parent, const char *name, QAbstractItemModel *model, QRect geometry);
+// The same for lists of up to a million rows: rows of one fixed height and no
+// layout kept a row, so filling it costs next to nothing.
+QTableView *makeLongListView(QWidget *parent, const char *name, QAbstractItemModel *model, QRect geometry);
 
 // The selected rows of a list in order, one a line.
 QString selectedRowsText(const QAbstractItemView *view);

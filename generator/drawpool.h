@@ -34,6 +34,7 @@ public:
     // through the panel, without the detour through UTF-16 for plain ASCII.
     void addStored(std::string_view utf8);
     // Sorts the entries and numbers the distinct ones; call once after adding.
+    // A pool never finished keeps its entries in the order they were added.
     void finish();
 
     std::int32_t size() const { return std::int32_t(m_begin.size()) - 1; }

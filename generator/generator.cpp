@@ -86,69 +86,35 @@ qint32 nameCount(double amount)
     return qint32(rounded);
 }
 
-namespace {
-
-// What every entry of a panel becomes once drawn: spaces out, proper case.
-// Done once a panel rather than once a draw; the functions are pure.
-std::vector<QString> preparedPanel(const NameRows &panel, double &averageLength)
-{
-    std::vector<QString> prepared;
-    prepared.reserve(size_t(panel.size()));
-    qsizetype characters = 0;
-    for (qsizetype i = 0; i < panel.size(); ++i) {
-        prepared.push_back(ProperCase(RemoveSpaces(panel.at(i))));
-        characters += prepared.back().size();
-    }
-    averageLength = panel.isEmpty() ? 0 : double(characters) / double(panel.size());
-    return prepared;
-}
-
-} // namespace
-
-void generateNames(RandomSource &random, const NameRows &firstPanel, const NameRows &lastPanel, qint32 n,
-                   NamePart part, NameRows &out, const std::function<void(int percent)> &progress)
+void generateNames(RandomSource &random, qint32 n, NameResults &out, const DrawPool &firsts, const DrawPool &lasts,
+                   const std::function<void(int percent)> &progress)
 {
     if (n <= 0)
         return;
-    double firstLength = 0;
-    double lastLength = 0;
-    const std::vector<QString> firsts = preparedPanel(firstPanel, firstLength);
-    const std::vector<QString> lasts = preparedPanel(lastPanel, lastLength);
-    const qint32 firstCount = qint32(firsts.size());
-    const qint32 lastCount = qint32(lasts.size());
-    QStringView first;
-    QStringView last;
-    // Room for the expected text at once: growing a buffer of tens of
-    // megabytes by copying is what a million names would otherwise cost.
-    const double perRow = part == NamePart::FirstAndLast ? firstLength + lastLength + 1
-                        : part == NamePart::FirstOnly  ? firstLength
-                                                       : lastLength;
-    out.reserve(out.size() + n, qsizetype(double(n) * perRow * 1.05) + 64);
+    const qint32 firstCount = firsts.size();
+    const qint32 lastCount = lasts.size();
+    std::int32_t first = NameResults::kNone;
+    std::int32_t last = NameResults::kNone;
+    // Without a part the draws are made but give no rows.
+    const bool keepsRows = out.part() != NamePart::None;
+    if (keepsRows)
+        out.reserve(out.size() + n);
     int shown = -1;
+    // The row at which the whole percentage next changes: no division a row.
+    qint32 nextChange = 1;
     for (qint32 i = 1; i <= n; ++i) {
         const qint32 k = RandomIndex(random, lastCount);
         if (lastCount > 0)
-            last = lasts[size_t(k - 1)];
+            last = k - 1;
         const qint32 j = RandomIndex(random, firstCount);
         if (firstCount > 0)
-            first = firsts[size_t(j - 1)];
-        switch (part) {
-        case NamePart::FirstAndLast:
-            out.appendJoined(first, last);
-            break;
-        case NamePart::FirstOnly:
-            out.append(first);
-            break;
-        case NamePart::LastOnly:
-            out.append(last);
-            break;
-        case NamePart::None:
-            break;
-        }
-        const int percent = int(qint64(i) * 100 / n);
-        if (percent != shown) {
-            shown = percent;
-            progress(percent);
+            first = j - 1;
+        if (keepsRows)
+            out.appendDrawn(first, last);
+        if (i >= nextChange) {
+            shown = int(qint64(i) * 100 / n);
+            progress(shown);
+            nextChange = qint32((qint64(shown + 1) * n + 99) / 100);
         }
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nameresults.h"
+
 #include <QLocale>
 #include <QString>
 #include <QStringView>
@@ -8,7 +10,6 @@
 
 namespace quillfen {
 
-class NameRows;
 class RandomSource;
 
 // floor(u * n) + 1 for one new draw u.
@@ -16,8 +17,6 @@ qint32 RandomIndex(RandomSource &random, qint32 n);
 
 // Deletes every U+0020; tabs and other white space stay.
 QString RemoveSpaces(QStringView text);
-
-enum class NamePart { None, FirstAndLast, FirstOnly, LastOnly };
 
 struct Amount {
     enum class Verdict { NotANumber, TooLarge, Accepted };
@@ -35,10 +34,11 @@ Amount checkAmount(const QString &text, const QLocale &locale = QLocale());
 // below makes no names.
 qint32 nameCount(double amount);
 
-// Appends n names to out, two draws a name, the last name first. A panel
-// with no rows keeps the current name of its part. progress(percent) is
-// called whenever the whole percentage changes and once at 100.
-void generateNames(RandomSource &random, const NameRows &firstPanel, const NameRows &lastPanel, qint32 n,
-                   NamePart part, NameRows &out, const std::function<void(int percent)> &progress);
+// Appends n names to out, two draws a name, the last name first, drawn from
+// the pools out was started with. A pool with no entries keeps the current
+// name of its part. progress(percent) is called whenever the whole
+// percentage changes and once at 100.
+void generateNames(RandomSource &random, qint32 n, NameResults &out, const DrawPool &firsts, const DrawPool &lasts,
+                   const std::function<void(int percent)> &progress);
 
 } // namespace quillfen

@@ -4,7 +4,7 @@
 #include "errorbox.h"
 #include "filesystem.h"
 #include "filesystem.h"
-#include "namelistmodel.h"
+#include "resultsmodel.h"
 #include "saving.h"
 #include "services.h"
 #include "settings.h"
@@ -21,7 +21,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QShortcut>
-#include <QTreeView>
+#include <QTableView>
 
 namespace quillfen {
 
@@ -46,7 +46,7 @@ Form2::~Form2() = default;
 
 void Form2::buildControls()
 {
-    m_results = new NameListModel(this);
+    m_results = new ResultsModel(this);
     PushButton8 = makeButton(this, "PushButton8", QStringLiteral("< Back"), twipsRect(120, 120, 7800, 405));
     Frame2 = makeFrame(this, "Frame2", QStringLiteral("Output"), twipsRect(120, 570, 7800, 720));
     Option4 = makeOption(Frame2, "Option4", QStringLiteral("Text File"), twipsRect(240, 300, 1335, 255));
@@ -54,7 +54,7 @@ void Form2::buildControls()
     Option6 = makeOption(Frame2, "Option6", QStringLiteral("Excel (1 cell)"), twipsRect(3555, 300, 1695, 255));
     tabToSelectedOption({Option4, Option5, Option6});
     Option4->setChecked(true);
-    ListView1 = makeListView(this, "ListView1", m_results, twipsRect(120, 1395, 7800, 4935));
+    ListView1 = makeLongListView(this, "ListView1", m_results, twipsRect(120, 1395, 7800, 4935));
     // Announced by its column's caption, with how many names it holds.
     ListView1->setAccessibleName(QStringLiteral("Names"));
     const auto describe = [this] {
@@ -100,7 +100,7 @@ void Form2::Form_Load()
 {
     Operation op(m_services, this, tag("Form_Load"));
     op.step(100, [&] { m_results->addColumn(QStringLiteral("Names")); });
-    op.step(102, [&] { ListView1->header()->resizeSection(0, twipsToPixels(7000)); });
+    op.step(102, [&] { ListView1->horizontalHeader()->resizeSection(0, twipsToPixels(7000)); });
     loadHandPointer(op);
     op.step(108, [&] {
         SetFaceColors(this);
@@ -202,16 +202,17 @@ void Form2::saveWorkbook(int firstLine)
     const auto restorePointer = qScopeGuard([&] { m_pointer.setState(pointerBefore); });
     if (!op.step(firstLine + 4, [&] { sheet->newWorkbook(CleanPath(Text2->text())); }))
         return;
-    const NameRows &rows = m_results->rows();
+    const NameResults &rows = m_results->rows();
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const int row = int(i + 1);
+        const QString text = rows.text(i);
         if (twoCells) {
-            const auto [first, second] = twoCellPieces(rows.at(i));
+            const auto [first, second] = twoCellPieces(text);
             // Structured bindings are captured by copy: clang 14 cannot capture them by reference.
             if (!op.step(138, [&, first = first] { sheet->setCell(row, 1, first.toString()); })
                 || !op.step(140, [&, second = second] { sheet->setCell(row, 2, second.toString()); }))
                 return;
-        } else if (!op.step(156, [&] { sheet->setCell(row, 1, rows.at(i).toString()); })) {
+        } else if (!op.step(156, [&] { sheet->setCell(row, 1, text); })) {
             return;
         }
     }

@@ -6,11 +6,11 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTreeView;
+class QTableView;
 
 namespace quillfen {
 
-class NameListModel;
+class ResultsModel;
 struct Services;
 
 // The results window: made on first use, then only hidden and shown.
@@ -28,7 +28,7 @@ public:
     void PushButton1_Click(); // ...
     void Text2_Change();
 
-    NameListModel &results() { return *m_results; }
+    ResultsModel &results() { return *m_results; }
 
 private:
     void buildControls();
@@ -36,14 +36,14 @@ private:
     void saveWorkbook(int firstLine);
 
     QWidget *m_mainWindow;
-    NameListModel *m_results = nullptr;
+    ResultsModel *m_results = nullptr;
 
     QPushButton *PushButton8 = nullptr;
     QGroupBox *Frame2 = nullptr;
     QRadioButton *Option4 = nullptr;
     QRadioButton *Option5 = nullptr;
     QRadioButton *Option6 = nullptr;
-    QTreeView *ListView1 = nullptr;
+    QTableView *ListView1 = nullptr;
     QGroupBox *Frame4 = nullptr;
     QLineEdit *Text2 = nullptr;
     QPushButton *PushButton1 = nullptr;

@@ -1,7 +1,7 @@
 #include "saving.h"
 
 #include "failure.h"
-#include "namerows.h"
+#include "nameresults.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -10,17 +10,17 @@
 
 namespace quillfen {
 
-void writeResults(const NameRows &rows, QIODevice &device)
+void writeResults(const NameResults &rows, QIODevice &device)
 {
     // Written in blocks: memory stays small whatever the number of rows.
     constexpr qsizetype kBlock = 1 << 20;
-    QByteArray block;
+    std::string block;
     block.reserve(kBlock + 4096);
     auto flush = [&] {
         // A disk that fills up takes part of a block; the next write then
         // fails and says why.
-        const char *data = block.constData();
-        qint64 left = block.size();
+        const char *data = block.data();
+        qint64 left = qint64(block.size());
         while (left > 0) {
             const qint64 written = device.write(data, left);
             if (written <= 0)
@@ -31,15 +31,16 @@ void writeResults(const NameRows &rows, QIODevice &device)
         block.clear();
     };
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        block.append(rows.at(i).toUtf8());
+        // Straight from the pools' UTF-8: no text object a row.
+        rows.appendUtf8(i, block);
         block.append("\r\n", 2);
-        if (block.size() >= kBlock)
+        if (qsizetype(block.size()) >= kBlock)
             flush();
     }
     flush();
 }
 
-void SaveTextFile(const NameRows &rows, const QString &path)
+void SaveTextFile(const NameResults &rows, const QString &path)
 {
     auto failure = [&](const QString &reason) { return Failure(QStringLiteral("%1: '%2'").arg(reason, path)); };
     QSaveFile file(path);

@@ -9,14 +9,14 @@ class QIODevice;
 
 namespace quillfen {
 
-class NameRows;
+class NameResults;
 
 // Every row followed by CR LF, UTF-8 without a byte-order mark.
-void writeResults(const NameRows &rows, QIODevice &device);
+void writeResults(const NameResults &rows, QIODevice &device);
 
 // Replaces the file at path as a whole: a save that fails leaves any earlier
 // file as it was. Failures carry the system's description.
-void SaveTextFile(const NameRows &rows, const QString &path);
+void SaveTextFile(const NameResults &rows, const QString &path);
 
 // A name split at single spaces for the two-cell layout: piece 1 and piece 2
 // (empty when there are fewer pieces); further pieces are dropped.

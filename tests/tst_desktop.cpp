@@ -5,6 +5,7 @@
 #include "fixture.h"
 #include "form1.h"
 #include "form2.h"
+#include "resultsmodel.h"
 #include "namelistmodel.h"
 #include "skin.h"
 #include "windowkit.h"
@@ -27,6 +28,7 @@
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTableView>
 #include <QTreeView>
 
 using namespace quillfen;
@@ -123,7 +125,7 @@ private Q_SLOTS:
             results.results().append(QString::fromLatin1(name));
         results.show();
         QVERIFY(QTest::qWaitForWindowActive(&results));
-        auto *list = control<QTreeView>(&results, "ListView1");
+        auto *list = control<QTableView>(&results, "ListView1");
         list->setFocus();
         QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(list->selectionModel()->selectedRows().size(), 4);
@@ -182,7 +184,7 @@ private Q_SLOTS:
         control<QPushButton>(form.get(), "PushButton1")->click();
         Form2 &results = form->form2();
         QCOMPARE(iface(&results)->role(), QAccessible::Window);
-        QAccessibleInterface *list = iface(control<QTreeView>(&results, "ListView1"));
+        QAccessibleInterface *list = iface(control<QTableView>(&results, "ListView1"));
         QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Names"));
         QCOMPARE(list->text(QAccessible::Description), QStringLiteral("1,234 names"));
         results.results().clear();

@@ -4,6 +4,7 @@
 #include "fixture.h"
 #include "form1.h"
 #include "form2.h"
+#include "resultsmodel.h"
 #include "generator.h"
 #include "namelistmodel.h"
 #include "saving.h"
@@ -19,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTableView>
 #include <QTreeView>
 
 using namespace quillfen;
@@ -214,6 +216,8 @@ private Q_SLOTS:
         QCOMPARE(form->form2().results().texts(), QStringList{QStringLiteral(" Doe")});
         while (form->lastNames().count() > 0)
             form->lastNames().removeAt(1);
+        // Shown results keep their names when the lists change after the run.
+        QCOMPARE(form->form2().results().texts(), QStringList{QStringLiteral(" Doe")});
         form->form2().PushButton8_Click();
         generate(*form, QStringLiteral("2"));
         QCOMPARE(form->form2().results().texts(), (QStringList{QStringLiteral(" "), QStringLiteral(" ")}));
@@ -263,7 +267,7 @@ private Q_SLOTS:
         QCOMPARE(results.windowTitle(), QStringLiteral("Quillfen"));
         QCOMPARE(results.size(), QSize(536, 520));
         QCOMPARE(results.results().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Names"));
-        QCOMPARE(control<QTreeView>(&results, "ListView1")->header()->sectionSize(0), 467);
+        QCOMPARE(control<QTableView>(&results, "ListView1")->horizontalHeader()->sectionSize(0), 467);
         // The save folder defaults to the desktop with a trailing "/", stored at once.
         auto *folder = control<QLineEdit>(&results, "Text2");
         QCOMPARE(folder->text(), home.path() + QStringLiteral("/Desktop/"));

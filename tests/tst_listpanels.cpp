@@ -4,6 +4,7 @@
 #include "fixture.h"
 #include "form1.h"
 #include "form2.h"
+#include "resultsmodel.h"
 #include "namelistmodel.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolTip>
+#include <QTableView>
 #include <QTreeView>
 
 using namespace quillfen;
@@ -158,7 +160,7 @@ private Q_SLOTS:
         form->showLoaded();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         const QString advice = QStringLiteral("Move | line to right and out of window to reveal full names.");
-        auto tipAt = [](QTreeView *view, QPoint pos) {
+        auto tipAt = [](QAbstractItemView *view, QPoint pos) {
             QToolTip::hideText();
             QHelpEvent help(QEvent::ToolTip, pos, view->viewport()->mapToGlobal(pos));
             QCoreApplication::sendEvent(view->viewport(), &help);
@@ -174,7 +176,7 @@ private Q_SLOTS:
 
         control<QLineEdit>(form.get(), "Text1")->setText(QStringLiteral("2"));
         control<QPushButton>(form.get(), "PushButton1")->click();
-        auto *results = control<QTreeView>(&form->form2(), "ListView1");
+        auto *results = control<QTableView>(&form->form2(), "ListView1");
         const QModelIndex first = results->model()->index(0, 0);
         QCOMPARE(tipAt(results, results->visualRect(first).center()), first.data().toString());
         QToolTip::hideText();
@@ -209,7 +211,7 @@ private Q_SLOTS:
         results.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&results));
         control<QRadioButton>(&results, "Option5")->click();
-        QCOMPARE(focusAfter(control<QTreeView>(&results, "ListView1"), Qt::Key_Tab), QStringLiteral("Option5"));
+        QCOMPARE(focusAfter(control<QTableView>(&results, "ListView1"), Qt::Key_Tab), QStringLiteral("Option5"));
         QCOMPARE(focusAfter(control<QRadioButton>(&results, "Option5"), Qt::Key_Tab), QStringLiteral("PushButton2"));
         QCOMPARE(focusAfter(control<QPushButton>(&results, "PushButton2"), Qt::Key_Backtab, Qt::ShiftModifier),
                  QStringLiteral("Option5"));

@@ -4,6 +4,7 @@
 #include "fixture.h"
 #include "form1.h"
 #include "form2.h"
+#include "resultsmodel.h"
 #include "failure.h"
 #include "lookandfeel.h"
 #include "namelistmodel.h"
@@ -24,6 +25,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTableView>
 #include <QTreeView>
 
 #include <algorithm>
@@ -130,8 +132,12 @@ QStringList unreadableParts(QWidget *window)
         check(box, box->rect().adjusted(3, 3, -3, -3), box->objectName());
     for (auto *bar : window->findChildren<QProgressBar *>())
         check(bar, bar->rect().adjusted(3, 3, -3, -3), bar->objectName());
-    for (auto *list : window->findChildren<QTreeView *>()) {
-        QHeaderView *header = list->header();
+    for (auto *list : window->findChildren<QAbstractItemView *>()) {
+        auto *tree = qobject_cast<QTreeView *>(list);
+        auto *table = qobject_cast<QTableView *>(list);
+        if (!tree && !table)
+            continue;
+        QHeaderView *header = tree ? tree->header() : table->horizontalHeader();
         check(header, header->rect().adjusted(2, 1, -2, -1), list->objectName() + QStringLiteral(" header"));
         for (int row = 0; row < 3; ++row) {
             const QModelIndex index = list->model()->index(row, 0);
@@ -268,7 +274,7 @@ private Q_SLOTS:
             results.results().append(QString::fromLatin1(name));
         results.show();
         QVERIFY(QTest::qWaitForWindowExposed(&results));
-        auto *list = control<QTreeView>(&results, "ListView1");
+        auto *list = control<QTableView>(&results, "ListView1");
         list->setCurrentIndex(list->model()->index(1, 0));
         unreadable << unreadableParts(&results);
         QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QStringLiteral("\n"))));

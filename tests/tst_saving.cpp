@@ -5,6 +5,7 @@
 #include "fixture.h"
 #include "form1.h"
 #include "form2.h"
+#include "resultsmodel.h"
 #include "namelistmodel.h"
 #include "shell.h"
 #include "spreadsheet.h"

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# A million names through the windows, side by side with the limit: a minimal
+# C++ program (bench/limit.cpp, built here) that reads the two built-in lists
+# from names.db, draws a million uniform pairs and writes one buffer. Every
+# figure comes from the same run; ratios are against the limit where the
+# row compares with it.
+# Usage: bench/speed_bench.sh [build folder, default build-rel] [runs, default 9] [display, default :18]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-rel}
+runs=${2:-9}
+display=${3:-:18}
+
+[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" --target quillfen quillfen_namesdb bench_generate bench_save >/dev/null
+db=$build/bin/names.db
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+g++ -O2 -std=c++20 -o "$work/limit" bench/limit.cpp -lsqlite3
+
+median() { sort -g | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+
+# The limit, as a whole process and its draw loop alone.
+whole=()
+draw=()
+for ((i = 0; i < runs; i++)); do
+    start=$EPOCHREALTIME
+    d=$("$work/limit" "$db" "$work/limit.txt" 1000000 draw | awk '{print $2}')
+    end=$EPOCHREALTIME
+    whole+=("$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", (b - a) * 1000}')")
+    draw+=("$d")
+done
+limit_whole=$(printf '%s\n' "${whole[@]}" | median)
+limit_draw=$(printf '%s\n' "${draw[@]}" | median)
+
+# In-process figures, on the offscreen platform.
+(cd "$build/bench" && ./bench_generate) >"$work/generate.txt"
+(cd "$build/bench" && ./bench_save) >"$work/save.txt"
+field() { grep -F "$2" "$1" | head -1 | sed -E 's/.*median +([0-9.]+) ms.*/\1/'; }
+click=$(field "$work/generate.txt" "click to results window shown")
+loop=$(field "$work/generate.txt" "bare generation loop")
+memory=$(grep -F "process growth" "$work/generate.txt" | sed -E 's/.*: ([0-9.]+) MiB.*/\1/')
+text=$(field "$work/save.txt" "to results.txt")
+book=$(field "$work/save.txt" "two-cell workbook")
+
+# From outside, on an X server.
+bench/click_bench.sh "$build" "$runs" "$display" >"$work/click.txt"
+outside_one=$(awk '$2 == 1 {print $3}' "$work/click.txt")
+outside=$(awk '$2 == 1000000 {print $3}' "$work/click.txt")
+
+row() { printf '%-56s %10s %10s %10s   %s\n' "$@"; }
+printf '\n1,000,000 names (medians of %s runs; ratio = row / limit)\n' "$runs"
+row "" "ms" "ratio" "" "target"
+row "limit: whole process" "$limit_whole" "1.00" "" ""
+row "limit: draw loop" "$limit_draw" "" "" ""
+row "click -> results window shown, offscreen, in-process" "$click" "$(ratio "$click" "$limit_whole")" "" "<= 60 ms"
+row "click -> results window mapped, Xvfb + openbox" "$outside" "$(ratio "$outside" "$limit_whole")" "" "<= 250 ms"
+row "  (the same for 1 name)" "$outside_one" "" "" ""
+row "bare generation loop" "$loop" "$(ratio "$loop" "$limit_draw")" "x draw" "<= 1.5x the limit's draw loop"
+row "save results.txt (atomic replace, synced)" "$text" "$(ratio "$text" "$limit_whole")" "" "<= 30 ms"
+row "two-cell workbook" "$book" "$(ratio "$book" "$limit_whole")" "" "<= 3000 ms"
+printf '%-56s %10s MiB%29s\n' "memory held for the results" "$memory" "<= 24 MiB"

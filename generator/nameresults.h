@@ -1,0 +1,64 @@
+#pragma once
+
+#include "drawpool.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quillfen {
+
+class NameRows;
+
+enum class NamePart { None, FirstAndLast, FirstOnly, LastOnly };
+
+// One list as the draws see it: every entry with its spaces removed and in
+// proper case, packed as UTF-8, in the list's own order.
+std::shared_ptr<const DrawPool> preparedPool(const NameRows &panel);
+
+// Generated names kept as the two drawn positions of each row in prepared
+// pools: eight bytes a row, the text made only for the rows that are shown,
+// saved or copied. Rows may also hold a text of their own.
+class NameResults
+{
+public:
+    // No entry: the part stays empty.
+    static constexpr std::int32_t kNone = -1;
+
+    // Empties the rows and draws further rows from these pools.
+    void start(std::shared_ptr<const DrawPool> firsts, std::shared_ptr<const DrawPool> lasts, NamePart part);
+    void reserve(qsizetype rows) { m_rows.reserve(size_t(rows)); }
+    void appendDrawn(std::int32_t first, std::int32_t last) { m_rows.push_back({first, last}); }
+    void append(QStringView text);
+    void clear();
+
+    NamePart part() const { return m_part; }
+    qsizetype size() const { return qsizetype(m_rows.size()); }
+    bool isEmpty() const { return m_rows.empty(); }
+    QString text(qsizetype row) const;
+    // Appends the row's UTF-8 text.
+    void appendUtf8(qsizetype row, std::string &out) const;
+
+private:
+    static constexpr std::int32_t kOwnText = -2;
+    struct Row {
+        std::int32_t first;
+        std::int32_t last;
+    };
+    std::string_view piece(const std::shared_ptr<const DrawPool> &pool, std::int32_t index) const
+    {
+        return index >= 0 ? pool->at(index) : std::string_view();
+    }
+
+    std::shared_ptr<const DrawPool> m_firsts;
+    std::shared_ptr<const DrawPool> m_lasts;
+    NamePart m_part = NamePart::FirstAndLast;
+    std::vector<Row> m_rows;
+    std::string m_ownText;
+    std::vector<std::uint32_t> m_ownBegin{0};
+};
+
+} // namespace quillfen
