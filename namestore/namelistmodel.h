@@ -1,46 +1,17 @@
 #pragma once
 
 #include "namerows.h"
-
-#include <QAbstractListModel>
-#include <QString>
-#include <QStringList>
-#include <QStringView>
-
-#include <vector>
+#include "onecolumnmodel.h"
 
 namespace quillfen {
 
-// A one-column list for the list views. The column exists only once it has
-// been added, as the load steps do.
-class NameListModel : public QAbstractListModel
+// The list panels' model: names as the database gave them.
+class NameListModel final : public OneColumnModel<NameRows>
 {
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using OneColumnModel::OneColumnModel;
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
-
-    void addColumn(const QString &title);
-
-    qsizetype count() const { return m_rows.size(); }
-    // Positions are 1-based, as the list operations number them.
-    QString text(qsizetype position) const { return m_rows.at(position - 1).toString(); }
-    const NameRows &rows() const { return m_rows; }
-    QStringList texts() const;
-
-    void clear();
-    void append(QStringView text);
     void removeAt(qsizetype position);
-    // Replaces every row at once (one reset for the views).
-    void assign(NameRows &&rows);
-
-private:
-    NameRows m_rows;
-    QStringList m_columns;
 };
 
 } // namespace quillfen

@@ -15,6 +15,7 @@ class NameRows
 public:
     qsizetype size() const { return qsizetype(m_ends.size()); }
     bool isEmpty() const { return m_ends.empty(); }
+    QString text(qsizetype row) const { return at(row).toString(); }
     QStringView at(qsizetype row) const
     {
         const qsizetype begin = row == 0 ? 0 : m_ends[size_t(row - 1)];
