@@ -41,6 +41,9 @@ public:
     QString text(qsizetype row) const;
     // Appends the row's UTF-8 text.
     void appendUtf8(qsizetype row, std::string &out) const;
+    // Appends the UTF-8 text of rows [from, to), each followed by lineEnd:
+    // the bulk form for saving, with one copy a piece.
+    void appendUtf8Lines(qsizetype from, qsizetype to, std::string_view lineEnd, std::string &out) const;
 
 private:
     static constexpr std::int32_t kOwnText = -2;

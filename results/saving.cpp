@@ -1,26 +1,82 @@
 #include "saving.h"
 
 #include "failure.h"
+#include "filesystem.h"
 #include "nameresults.h"
 
 #include <QDir>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QStringEncoder>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <thread>
 
 namespace quillfen {
 
 void writeResults(const NameResults &rows, QIODevice &device)
 {
-    // Written in blocks: memory stays small whatever the number of rows.
-    constexpr qsizetype kBlock = 1 << 20;
-    std::string block;
-    block.reserve(kBlock + 4096);
-    auto flush = [&] {
+    // Blocks of rows are made into text on two threads while this one writes
+    // the finished blocks in order; a file also starts going to disk block by
+    // block, so its closing sync has little left to wait for.
+    constexpr qsizetype kRowsABlock = 1 << 16;
+    const qsizetype blocks = (rows.size() + kRowsABlock - 1) / kRowsABlock;
+    struct Block {
+        std::string text;
+        std::atomic<bool> ready{false};
+    };
+    std::unique_ptr<Block[]> made(new Block[size_t(blocks)]);
+    std::atomic<qsizetype> next{0};
+    std::exception_ptr helperFailure;
+    auto build = [&](qsizetype b) {
+        rows.appendUtf8Lines(b * kRowsABlock, std::min(rows.size(), (b + 1) * kRowsABlock), "\r\n", made[b].text);
+    };
+    auto buildNext = [&] {
+        const qsizetype b = next.fetch_add(1);
+        if (b >= blocks)
+            return false;
+        build(b);
+        made[b].ready.store(true, std::memory_order_release);
+        made[b].ready.notify_one();
+        return true;
+    };
+    std::jthread helper;
+    if (blocks > 1) {
+        helper = std::jthread([&] {
+            try {
+                while (buildNext()) {
+                }
+            } catch (...) {
+                // Out of memory: the writer learns of it at the block it waits for.
+                helperFailure = std::current_exception();
+                next.store(blocks);
+                for (qsizetype b = 0; b < blocks; ++b) {
+                    made[b].ready.store(true, std::memory_order_release);
+                    made[b].ready.notify_one();
+                }
+            }
+        });
+    }
+    // A failed write ends the helper after its current block.
+    const auto stopHelper = qScopeGuard([&] { next.store(blocks); });
+
+    auto *file = qobject_cast<QFileDevice *>(&device);
+    qint64 offset = 0;
+    for (qsizetype b = 0; b < blocks; ++b) {
+        while (!made[b].ready.load(std::memory_order_acquire)) {
+            if (!buildNext())
+                made[b].ready.wait(false, std::memory_order_acquire);
+        }
+        if (helperFailure)
+            std::rethrow_exception(helperFailure);
         // A disk that fills up takes part of a block; the next write then
         // fails and says why.
-        const char *data = block.data();
-        qint64 left = qint64(block.size());
+        const char *data = made[b].text.data();
+        qint64 left = qint64(made[b].text.size());
         while (left > 0) {
             const qint64 written = device.write(data, left);
             if (written <= 0)
@@ -28,21 +84,18 @@ void writeResults(const NameResults &rows, QIODevice &device)
             data += written;
             left -= written;
         }
-        block.clear();
-    };
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        // Straight from the pools' UTF-8: no text object a row.
-        rows.appendUtf8(i, block);
-        block.append("\r\n", 2);
-        if (qsizetype(block.size()) >= kBlock)
-            flush();
+        if (file)
+            startWriteback(int(file->handle()), offset, qint64(made[b].text.size()));
+        offset += qint64(made[b].text.size());
+        std::string().swap(made[b].text);
     }
-    flush();
 }
 
 void SaveTextFile(const NameResults &rows, const QString &path)
 {
     auto failure = [&](const QString &reason) { return Failure(QStringLiteral("%1: '%2'").arg(reason, path)); };
+    // Last to go: the earlier file's blocks are freed after the save returns.
+    const ReplacedFile earlier(path);
     QSaveFile file(path);
     // A folder that takes no new files may still hold a results.txt the user
     // may write: that file is then overwritten in place.

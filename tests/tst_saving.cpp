@@ -1,15 +1,18 @@
 // "Save Results": the text file, the workbooks, and the folder chooser.
 
 #include "controls.h"
+#include "failure.h"
 #include "filesystem.h"
 #include "fixture.h"
 #include "form1.h"
 #include "form2.h"
 #include "resultsmodel.h"
+#include "saving.h"
 #include "namelistmodel.h"
 #include "shell.h"
 #include "spreadsheet.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -212,9 +215,9 @@ private Q_SLOTS:
                      QStringList{QStringLiteral("results.txt")});
         };
         {
-            // More than the disk holds.
+            // More than the disk holds, over several blocks.
             Results r({});
-            for (int i = 0; i < 5000; ++i)
+            for (int i = 0; i < 70000; ++i)
                 r.window->results().append(u"Somebody Somewhere");
             check(r);
             if (QTest::currentTestFailed())
@@ -230,6 +233,76 @@ private Q_SLOTS:
             filler.close();
             Results r({QStringLiteral("Ann Doe")});
             check(r);
+        }
+    }
+
+    void manyBlocks_data()
+    {
+        QTest::addColumn<int>("part");
+        QTest::newRow("first and last") << int(NamePart::FirstAndLast);
+        QTest::newRow("first only") << int(NamePart::FirstOnly);
+        QTest::newRow("last only") << int(NamePart::LastOnly);
+    }
+    void manyBlocks()
+    {
+        // Rows enough for several blocks made on two threads: the file holds
+        // every row once, in order, as each row reads on its own.
+        QFETCH(int, part);
+        auto pool = [](std::initializer_list<const char16_t *> shown) {
+            auto made = std::make_shared<DrawPool>();
+            for (const char16_t *entry : shown)
+                made->addShown(QStringView(entry));
+            return made;
+        };
+        NameResults rows;
+        rows.start(pool({u"Ann", u"Zoë", u"", u"Иван", u"Mary-Jo"}), pool({u"Doe", u"O'Brien", u"Ng"}), NamePart(part));
+        for (int i = 0; i < 200003; ++i) {
+            if (i % 50000 == 7)
+                rows.append(QStringLiteral("Own Text %1").arg(i));
+            else
+                rows.appendDrawn(i % 11 == 0 ? NameResults::kNone : i % 5, i % 13 == 0 ? NameResults::kNone : i % 3);
+        }
+        QByteArray expected;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            expected += rows.text(i).toUtf8() + "\r\n";
+        QBuffer buffer;
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        writeResults(rows, buffer);
+        QCOMPARE(buffer.size(), expected.size());
+        QVERIFY(buffer.data() == expected);
+    }
+
+    void failingDeviceMidway()
+    {
+        // A device that fails after two megabytes, while the other thread
+        // may still be making blocks: the failure comes out with its reason.
+        class Failing : public QIODevice
+        {
+        protected:
+            qint64 readData(char *, qint64) override { return -1; }
+            qint64 writeData(const char *, qint64 size) override
+            {
+                if (taken + size > (2 << 20)) {
+                    setErrorString(QStringLiteral("The disk went away"));
+                    return -1;
+                }
+                taken += size;
+                return size;
+            }
+
+        private:
+            qint64 taken = 0;
+        };
+        NameResults rows;
+        for (int i = 0; i < 300000; ++i)
+            rows.append(u"Somebody Somewhere");
+        Failing device;
+        QVERIFY(device.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        try {
+            writeResults(rows, device);
+            QFAIL("the save went on past the failure");
+        } catch (const Failure &failure) {
+            QCOMPARE(failure.description(), QStringLiteral("The disk went away"));
         }
     }
 
