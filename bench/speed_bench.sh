@@ -12,7 +12,7 @@ runs=${2:-9}
 display=${3:-:18}
 
 [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --target quillfen quillfen_namesdb bench_generate bench_save >/dev/null
+cmake --build "$build" --target quillfen quillfen_namesdb bench_generate bench_save bench_import bench_refill >/dev/null
 db=$build/bin/names.db
 
 work=$(mktemp -d)
@@ -38,27 +38,40 @@ limit_draw=$(printf '%s\n' "${draw[@]}" | median)
 # In-process figures, on the offscreen platform.
 (cd "$build/bench" && ./bench_generate) >"$work/generate.txt"
 (cd "$build/bench" && ./bench_save) >"$work/save.txt"
+(cd "$build/bench" && ./bench_import) >"$work/import.txt"
+(cd "$build/bench" && ./bench_refill) >"$work/refill.txt"
 field() { grep -F "$2" "$1" | head -1 | sed -E 's/.*median +([0-9.]+) ms.*/\1/'; }
 click=$(field "$work/generate.txt" "click to results window shown")
 loop=$(field "$work/generate.txt" "bare generation loop")
 memory=$(grep -F "process growth" "$work/generate.txt" | sed -E 's/.*: ([0-9.]+) MiB.*/\1/')
 text=$(field "$work/save.txt" "to results.txt")
 book=$(field "$work/save.txt" "two-cell workbook")
+import=$(field "$work/import.txt" "import of a 1,000,000-line file")
+refill=$(field "$work/refill.txt" "refill of a 1,000,000-name user list")
 
 # From outside, on an X server.
 bench/click_bench.sh "$build" "$runs" "$display" >"$work/click.txt"
 outside_one=$(awk '$2 == 1 {print $3}' "$work/click.txt")
 outside=$(awk '$2 == 1000000 {print $3}' "$work/click.txt")
+bench/startup.sh "$build" "$runs" "$display" >"$work/startup.txt"
+startup=$(grep -F "process start to main window mapped" "$work/startup.txt" | sed -E 's/.*median ([0-9.]+) ms.*/\1/')
 
 row() { printf '%-56s %10s %10s %10s   %s\n' "$@"; }
-printf '\n1,000,000 names (medians of %s runs; ratio = row / limit)\n' "$runs"
+# A row with a target: the figure, its ratio to the limit, and whether it is met.
+met() { awk -v v="$1" -v t="$2" 'BEGIN {print (v + 0 <= t + 0) ? "met" : "NOT met"}'; }
+target() { row "$1" "$2" "$(ratio "$2" "$3")" "$(met "$2" "$4")" "<= $4 ms"; }
+printf '\n1,000,000 names (medians of %s runs; ratio = row / limit, the whole process unless said)\n' "$runs"
 row "" "ms" "ratio" "" "target"
 row "limit: whole process" "$limit_whole" "1.00" "" ""
 row "limit: draw loop" "$limit_draw" "" "" ""
-row "click -> results window shown, offscreen, in-process" "$click" "$(ratio "$click" "$limit_whole")" "" "<= 60 ms"
-row "click -> results window mapped, Xvfb + openbox" "$outside" "$(ratio "$outside" "$limit_whole")" "" "<= 250 ms"
+target "click -> results window shown, offscreen, in-process" "$click" "$limit_whole" 60
+target "click -> results window mapped, Xvfb + openbox" "$outside" "$limit_whole" 250
 row "  (the same for 1 name)" "$outside_one" "" "" ""
-row "bare generation loop" "$loop" "$(ratio "$loop" "$limit_draw")" "x draw" "<= 1.5x the limit's draw loop"
-row "save results.txt (atomic replace, synced)" "$text" "$(ratio "$text" "$limit_whole")" "" "<= 30 ms"
-row "two-cell workbook" "$book" "$(ratio "$book" "$limit_whole")" "" "<= 3000 ms"
-printf '%-56s %10s MiB%29s\n' "memory held for the results" "$memory" "<= 24 MiB"
+loop_ratio=$(ratio "$loop" "$limit_draw")
+row "bare generation loop (ratio to the limit's draw loop)" "$loop" "$loop_ratio" "$(met "$loop_ratio" 1.5)" "<= 1.5x"
+target "save results.txt (atomic replace, synced)" "$text" "$limit_whole" 30
+target "import of a 1,000,000-line file" "$import" "$limit_whole" 800
+target "refill of a 1,000,000-name user list" "$refill" "$limit_whole" 500
+target "process start to main window mapped (built-in lists)" "$startup" "$limit_whole" 250
+target "two-cell workbook" "$book" "$limit_whole" 3000
+row "memory held for the results (MiB)" "$memory" "" "$(met "$memory" 24)" "<= 24 MiB"
