@@ -15,7 +15,22 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 
+#include <sys/resource.h>
+
 using namespace quillfen;
+
+namespace {
+
+// User and system time of this process so far.
+double processorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -37,10 +52,14 @@ int main(int argc, char **argv)
 
     results.findChild<QRadioButton *>(QStringLiteral("Option5"))->click();
     const double before = bench::residentMiB();
-    bench::timeRuns("1,000,000 names to a two-cell workbook", 1, [&] { save->click(); });
+    // Processor time too: on a busy machine it moves less than the clock.
+    constexpr int kWorkbookRuns = 3;
+    const double cpuBefore = processorSeconds();
+    bench::timeRuns("1,000,000 names to a two-cell workbook", kWorkbookRuns, [&] { save->click(); });
+    const double cpu = (processorSeconds() - cpuBefore) / kWorkbookRuns;
     const double after = bench::residentMiB();
-    std::printf("workbook: %.1f MB; resident memory %.1f -> %.1f MiB\n",
-                double(QFileInfo(sheet.lastFile()).size()) / 1e6, before, after);
+    std::printf("workbook: %.1f MB, %.0f ms of processor time a save; resident memory %.1f -> %.1f MiB\n",
+                double(QFileInfo(sheet.lastFile()).size()) / 1e6, cpu * 1e3, before, after);
     if (f.dialogs.shown.size() != 7)
         std::printf("unexpected boxes: %lld\n", qlonglong(f.dialogs.shown.size()));
     return 0;

@@ -20,7 +20,25 @@ Failure workbookFailure(lxw_error error, const QString &file)
                        .arg(file, QString::fromUtf8(lxw_strerror(error))));
 }
 
+// The text's length as a QString counts it, so that columns come out as
+// wide whichever way their text arrives.
+qsizetype utf16Length(std::string_view utf8)
+{
+    qsizetype units = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        // A lead byte starts a character; four-byte ones take two units.
+        units += ((byte & 0xC0) != 0x80) + (byte >= 0xF0);
+    }
+    return units;
+}
+
 } // namespace
+
+void Spreadsheet::setCellUtf8(int row, int column, std::string_view text)
+{
+    setCell(row, column, QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
 
 XlsxSpreadsheet::XlsxSpreadsheet(Shell &shell) : m_shell(shell)
 {
@@ -84,19 +102,25 @@ void XlsxSpreadsheet::newWorkbook(const QString &folder)
 
 void XlsxSpreadsheet::setCell(int row, int column, const QString &text)
 {
+    const QByteArray utf8 = text.toUtf8();
+    setCellUtf8(row, column, std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+void XlsxSpreadsheet::setCellUtf8(int row, int column, std::string_view text)
+{
     if (!m_sheet)
         throw Failure(QStringLiteral("No workbook is open."));
-    if (text.isEmpty())
+    if (text.empty())
         return;
-    const QByteArray utf8 = text.toUtf8();
+    m_cell.assign(text);
     const lxw_error error =
-        worksheet_write_string(m_sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), utf8.constData(), nullptr);
+        worksheet_write_string(m_sheet, lxw_row_t(row - 1), lxw_col_t(column - 1), m_cell.c_str(), nullptr);
     if (error != LXW_NO_ERROR)
         throw workbookFailure(error, m_file);
     if (size_t(column) > m_widths.size())
         m_widths.resize(size_t(column), 0);
     double &width = m_widths[size_t(column - 1)];
-    width = std::max(width, double(text.size()));
+    width = std::max(width, double(utf16Length(text)));
 }
 
 void XlsxSpreadsheet::autoFitColumns()

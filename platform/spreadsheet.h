@@ -3,6 +3,8 @@
 #include <QString>
 
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 struct lxw_workbook;
@@ -22,6 +24,9 @@ public:
     // Rows and columns count from 1; rows arrive in increasing order. An
     // empty text leaves the cell empty.
     virtual void setCell(int row, int column, const QString &text) = 0;
+    // The same from UTF-8 text, for callers that hold their text that way:
+    // a million rows then cost no text object a cell.
+    virtual void setCellUtf8(int row, int column, std::string_view text);
     virtual void autoFitColumns() = 0;
     // Shows the workbook. A failure of the program that shows it, known only
     // after this returns, goes to failedLater.
@@ -39,6 +44,7 @@ public:
 
     void newWorkbook(const QString &folder) override;
     void setCell(int row, int column, const QString &text) override;
+    void setCellUtf8(int row, int column, std::string_view text) override;
     void autoFitColumns() override;
     void makeVisible(const std::function<void(const QString &description)> &failedLater) override;
 
@@ -53,6 +59,8 @@ private:
     lxw_workbook *m_workbook = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     std::vector<double> m_widths;
+    // The library wants its text NUL-terminated: one buffer for every cell.
+    std::string m_cell;
 };
 
 } // namespace quillfen

@@ -23,6 +23,12 @@
 #include <QShortcut>
 #include <QTableView>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 namespace quillfen {
 
 namespace {
@@ -30,6 +36,17 @@ namespace {
 QString tag(const char *handler)
 {
     return errorTag(QStringLiteral("Form2"), QLatin1String(handler));
+}
+
+// twoCellPieces on UTF-8: a space is the same single byte there, so the
+// pieces are the same text.
+std::pair<std::string_view, std::string_view> twoCellPiecesUtf8(std::string_view text)
+{
+    const size_t space = text.find(' ');
+    if (space == std::string_view::npos)
+        return {text, {}};
+    const std::string_view rest = text.substr(space + 1);
+    return {text.substr(0, space), rest.substr(0, rest.find(' '))};
 }
 
 } // namespace
@@ -202,18 +219,35 @@ void Form2::saveWorkbook(int firstLine)
     const auto restorePointer = qScopeGuard([&] { m_pointer.setState(pointerBefore); });
     if (!op.step(firstLine + 4, [&] { sheet->newWorkbook(CleanPath(Text2->text())); }))
         return;
+    // Straight from the results' UTF-8, a block of rows at a time: the
+    // library's writing between two rows pushes the name pools out of the
+    // cache, and one pass over a block fetches them together.
     const NameResults &rows = m_results->rows();
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const int row = int(i + 1);
-        const QString text = rows.text(i);
-        if (twoCells) {
-            const auto [first, second] = twoCellPieces(text);
-            // Structured bindings are captured by copy: clang 14 cannot capture them by reference.
-            if (!op.step(138, [&, first = first] { sheet->setCell(row, 1, first.toString()); })
-                || !op.step(140, [&, second = second] { sheet->setCell(row, 2, second.toString()); }))
+    constexpr qsizetype kBlock = 4096;
+    std::string texts;
+    std::vector<size_t> ends;
+    for (qsizetype begin = 0; begin < rows.size(); begin += kBlock) {
+        const qsizetype end = std::min(rows.size(), begin + kBlock);
+        texts.clear();
+        ends.clear();
+        for (qsizetype i = begin; i < end; ++i) {
+            rows.appendUtf8(i, texts);
+            ends.push_back(texts.size());
+        }
+        size_t from = 0;
+        for (qsizetype i = begin; i < end; ++i) {
+            const int row = int(i + 1);
+            const std::string_view text(texts.data() + from, ends[size_t(i - begin)] - from);
+            from = ends[size_t(i - begin)];
+            if (twoCells) {
+                const auto [first, second] = twoCellPiecesUtf8(text);
+                // Structured bindings are captured by copy: clang 14 cannot capture them by reference.
+                if (!op.step(138, [&, first = first] { sheet->setCellUtf8(row, 1, first); })
+                    || !op.step(140, [&, second = second] { sheet->setCellUtf8(row, 2, second); }))
+                    return;
+            } else if (!op.step(156, [&] { sheet->setCellUtf8(row, 1, text); })) {
                 return;
-        } else if (!op.step(156, [&] { sheet->setCell(row, 1, text); })) {
-            return;
+            }
         }
     }
     if (!op.step(twoCells ? 144 : 160, [&] { sheet->autoFitColumns(); }))

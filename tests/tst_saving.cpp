@@ -446,6 +446,126 @@ private Q_SLOTS:
         QCOMPARE(r.f.shell.opened.size(), 1);
     }
 
+    // The window hands the adapter UTF-8 a block of rows at a time; the
+    // workbook must come out as the adapter makes it from the rows' texts
+    // split by twoCellPieces: the same cells, empty cells and column widths.
+    void workbookSameAsFromTexts()
+    {
+        QStringList rows{QStringLiteral("Ann Doe"), QStringLiteral("a  b"), QStringLiteral(" x y"),
+                         QStringLiteral("trailing "), QString(), QStringLiteral("Zoë Ødegaard"),
+                         // The widest second piece, by UTF-16 units: beyond the basic plane a
+                         // letter takes two.
+                         QStringLiteral("Lo \U0001D49C\U0001D4B7\U0001D4B8\U0001D4B9\U0001D4BB")};
+        // Enough rows to cross the window's blocks, and a longest text near the end.
+        for (int i = rows.size(); i < 9000; ++i)
+            rows << QStringLiteral("First%1 Last%1").arg(i);
+        rows << QStringLiteral("Maximiliana-Wolfsschlegelstein Q");
+        Results r(rows);
+        XlsxSpreadsheet sheet(r.f.shell);
+        r.f.services.spreadsheet = &sheet;
+        const QString folder = r.f.path(QStringLiteral("sheets"));
+        QVERIFY(QDir().mkpath(folder));
+        r.setFolder(folder);
+        auto sheetXml = [](const QString &xlsx) {
+            return QZipReader(xlsx).fileData(QStringLiteral("xl/worksheets/sheet1.xml"));
+        };
+        auto columns = [](const QByteArray &xml) {
+            const qsizetype from = xml.indexOf("<cols>");
+            return from < 0 ? QByteArray() : xml.mid(from, xml.indexOf("</cols>") - from);
+        };
+        auto workbookOf = [&](const std::function<void(Spreadsheet &)> &fill) {
+            XlsxSpreadsheet reference(r.f.shell);
+            reference.newWorkbook(r.f.folder());
+            fill(reference);
+            reference.autoFitColumns();
+            reference.makeVisible([](const QString &) {});
+            return sheetXml(reference.lastFile());
+        };
+        for (const bool twoCells : {true, false}) {
+            r.choose(twoCells ? "Option5" : "Option6");
+            r.save();
+            QVERIFY(r.f.dialogs.shown.isEmpty());
+            const QByteArray saved = sheetXml(sheet.lastFile());
+            const QByteArray expected = workbookOf([&](Spreadsheet &reference) {
+                for (int i = 0; i < rows.size(); ++i) {
+                    if (twoCells) {
+                        const auto [first, second] = twoCellPieces(rows[i]);
+                        reference.setCell(i + 1, 1, first.toString());
+                        reference.setCell(i + 1, 2, second.toString());
+                    } else {
+                        reference.setCell(i + 1, 1, rows[i]);
+                    }
+                }
+            });
+            QVERIFY(saved == expected);
+            // The widths as the longest texts of plain letters give them.
+            const QByteArray widths = workbookOf([&](Spreadsheet &reference) {
+                reference.setCell(1, 1, twoCells ? QStringLiteral("Maximiliana-Wolfsschlegelstein")
+                                                 : QStringLiteral("Maximiliana-Wolfsschlegelstein Q"));
+                if (twoCells)
+                    reference.setCell(1, 2, QStringLiteral("abcdefghij"));
+            });
+            QVERIFY(!columns(widths).isEmpty());
+            QCOMPARE(columns(saved), columns(widths));
+        }
+        QCOMPARE(cells(sheet.lastFile()).size(), 9000);
+    }
+
+    // A cell that cannot be written gives one box with its own step and
+    // ends the save: nothing more is written and nothing is opened.
+    void workbookCellFails_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("line");
+        QTest::newRow("two cells, first") << QStringLiteral("Option5") << 1 << 138;
+        QTest::newRow("two cells, second") << QStringLiteral("Option5") << 2 << 140;
+        QTest::newRow("one cell") << QStringLiteral("Option6") << 1 << 156;
+    }
+    void workbookCellFails()
+    {
+        QFETCH(QString, option);
+        QFETCH(int, column);
+        QFETCH(int, line);
+        // Fails at row 5000, in the window's second block of rows.
+        struct Failing final : Spreadsheet {
+            int failColumn = 0;
+            int cellsAfter = 0;
+            bool failed = false;
+            bool shown = false;
+            void newWorkbook(const QString &) override {}
+            void setCell(int row, int column, const QString &) override
+            {
+                cellsAfter += failed;
+                if (row == 5000 && column == failColumn) {
+                    failed = true;
+                    throw Failure(QStringLiteral("The workbook 'x.xlsx' could not be written: disk full."));
+                }
+            }
+            void autoFitColumns() override {}
+            void makeVisible(const std::function<void(const QString &)> &) override { shown = true; }
+        };
+        QStringList rows;
+        for (int i = 0; i < 6000; ++i)
+            rows << QStringLiteral("Ann Doe");
+        Results r(rows);
+        Failing sheet;
+        sheet.failColumn = column;
+        r.f.services.spreadsheet = &sheet;
+        r.setFolder(r.f.folder());
+        r.choose(option.toLatin1().constData());
+        r.save();
+        const QStringList boxes = r.f.dialogs.messages();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().startsWith(QStringLiteral("The workbook 'x.xlsx' could not be written: disk full.")),
+                 qPrintable(boxes.first()));
+        QVERIFY(boxes.first().contains(QStringLiteral("PushButton2_Click at line %1\r").arg(line)));
+        QVERIFY(sheet.failed);
+        QCOMPARE(sheet.cellsAfter, 0);
+        QVERIFY(!sheet.shown);
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
     void workbookOpener()
     {
         // The real desktop adapter, with an opener of the test's own on PATH
