@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace quillfen {
@@ -36,17 +35,6 @@ namespace {
 QString tag(const char *handler)
 {
     return errorTag(QStringLiteral("Form2"), QLatin1String(handler));
-}
-
-// twoCellPieces on UTF-8: a space is the same single byte there, so the
-// pieces are the same text.
-std::pair<std::string_view, std::string_view> twoCellPiecesUtf8(std::string_view text)
-{
-    const size_t space = text.find(' ');
-    if (space == std::string_view::npos)
-        return {text, {}};
-    const std::string_view rest = text.substr(space + 1);
-    return {text.substr(0, space), rest.substr(0, rest.find(' '))};
 }
 
 } // namespace
@@ -240,7 +228,7 @@ void Form2::saveWorkbook(int firstLine)
             const std::string_view text(texts.data() + from, ends[size_t(i - begin)] - from);
             from = ends[size_t(i - begin)];
             if (twoCells) {
-                const auto [first, second] = twoCellPiecesUtf8(text);
+                const auto [first, second] = twoCellPieces(text);
                 // Structured bindings are captured by copy: clang 14 cannot capture them by reference.
                 if (!op.step(138, [&, first = first] { sheet->setCellUtf8(row, 1, first); })
                     || !op.step(140, [&, second = second] { sheet->setCellUtf8(row, 2, second); }))

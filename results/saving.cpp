@@ -113,14 +113,13 @@ void SaveTextFile(const NameResults &rows, const QString &path)
         throw failure(file.errorString());
 }
 
-std::pair<QStringView, QStringView> twoCellPieces(QStringView text)
+std::pair<std::string_view, std::string_view> twoCellPieces(std::string_view text)
 {
-    const qsizetype space = text.indexOf(QLatin1Char(' '));
-    if (space < 0)
+    const size_t space = text.find(' ');
+    if (space == std::string_view::npos)
         return {text, {}};
-    const QStringView rest = text.mid(space + 1);
-    const qsizetype next = rest.indexOf(QLatin1Char(' '));
-    return {text.left(space), next < 0 ? rest : rest.left(next)};
+    const std::string_view rest = text.substr(space + 1);
+    return {text.substr(0, space), rest.substr(0, rest.find(' '))};
 }
 
 QString folderBoxText(const QString &chosen)

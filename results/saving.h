@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <QStringView>
 
+#include <string_view>
 #include <utility>
 
 class QIODevice;
@@ -20,7 +20,8 @@ void SaveTextFile(const NameResults &rows, const QString &path);
 
 // A name split at single spaces for the two-cell layout: piece 1 and piece 2
 // (empty when there are fewer pieces); further pieces are dropped.
-std::pair<QStringView, QStringView> twoCellPieces(QStringView text);
+// UTF-8 in and out: a space is one byte there.
+std::pair<std::string_view, std::string_view> twoCellPieces(std::string_view text);
 
 // Where a folder chosen in the folder browser goes in the save-folder box.
 QString folderBoxText(const QString &chosen);

@@ -448,7 +448,7 @@ private Q_SLOTS:
 
     // The window hands the adapter UTF-8 a block of rows at a time; the
     // workbook must come out as the adapter makes it from the rows' texts
-    // split by twoCellPieces: the same cells, empty cells and column widths.
+    // split at single spaces: the same cells, empty cells and column widths.
     void workbookSameAsFromTexts()
     {
         QStringList rows{QStringLiteral("Ann Doe"), QStringLiteral("a  b"), QStringLiteral(" x y"),
@@ -489,9 +489,10 @@ private Q_SLOTS:
             const QByteArray expected = workbookOf([&](Spreadsheet &reference) {
                 for (int i = 0; i < rows.size(); ++i) {
                     if (twoCells) {
-                        const auto [first, second] = twoCellPieces(rows[i]);
-                        reference.setCell(i + 1, 1, first.toString());
-                        reference.setCell(i + 1, 2, second.toString());
+                        // Pieces at single spaces; further pieces are dropped.
+                        const QStringList pieces = rows[i].split(QLatin1Char(' '));
+                        reference.setCell(i + 1, 1, pieces.value(0));
+                        reference.setCell(i + 1, 2, pieces.value(1));
                     } else {
                         reference.setCell(i + 1, 1, rows[i]);
                     }
