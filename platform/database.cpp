@@ -106,9 +106,10 @@ int compareNoCase(const char *a, int aBytes, const char *b, int bBytes)
     return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
 }
 
-void appendSortKey(std::string &keys, QStringView text)
+namespace {
+
+void appendKey(const UCollator *collator, std::string &keys, QStringView text)
 {
-    const UCollator *collator = rootCollator().collator;
     const auto *units = text.isEmpty() ? u"" : reinterpret_cast<const UChar *>(text.utf16());
     const size_t start = keys.size();
     size_t room = size_t(text.size()) * 3 + 16;
@@ -126,6 +127,43 @@ void appendSortKey(std::string &keys, QStringView text)
     }
 }
 
+[[noreturn]] void failToLoad(UErrorCode status)
+{
+    throw DatabaseFailure(
+        QStringLiteral("The collation library could not be loaded: %1").arg(QString::fromLatin1(u_errorName(status))),
+        SQLITE_ERROR);
+}
+
+} // namespace
+
+void appendSortKey(std::string &keys, QStringView text)
+{
+    appendKey(rootCollator().collator, keys, text);
+}
+
+SortKeyMaker::SortKeyMaker()
+{
+    const Collator &root = rootCollator();
+    if (U_FAILURE(root.status))
+        failToLoad(root.status);
+    UErrorCode status = U_ZERO_ERROR;
+    m_collator = ucol_clone(root.collator, &status);
+    if (U_FAILURE(status)) {
+        ucol_close(m_collator);
+        failToLoad(status);
+    }
+}
+
+SortKeyMaker::~SortKeyMaker()
+{
+    ucol_close(m_collator);
+}
+
+void SortKeyMaker::append(std::string &keys, QStringView text) const
+{
+    appendKey(m_collator, keys, text);
+}
+
 namespace {
 
 int collate(void *, int aBytes, const void *a, int bBytes, const void *b)
@@ -139,9 +177,7 @@ void registerCollation(sqlite3 *db)
 {
     const Collator &root = rootCollator();
     if (U_FAILURE(root.status))
-        throw DatabaseFailure(QStringLiteral("The collation library could not be loaded: %1")
-                                  .arg(QString::fromLatin1(u_errorName(root.status))),
-                              SQLITE_ERROR);
+        failToLoad(root.status);
     sqlite3_create_collation_v2(db, "UNOCASE", SQLITE_UTF8, nullptr, collate, nullptr);
 }
 
