@@ -94,34 +94,40 @@ private:
 };
 
 // A name to sort: the first sixteen bytes of its sort key, so that most
-// comparisons need nothing else, where the whole key is, and its row in
-// table order, which orders names with equal keys.
+// comparisons need nothing else, the key's length, and its row in table
+// order, which orders names with equal keys.
 struct Entry {
     quint64 head[2];
-    union {
-        size_t keyOffset; // while the keys are still growing
-        const char *key;
-    };
     quint32 keyLength;
     quint32 row;
 };
 
-bool before(const Entry &a, const Entry &b)
-{
-    if (a.head[0] != b.head[0])
-        return a.head[0] < b.head[0];
-    if (a.head[1] != b.head[1])
-        return a.head[1] < b.head[1];
-    // Equal heads: keys of up to sixteen bytes are equal, longer ones differ
-    // past the head, if at all.
-    if (a.keyLength > 16 || b.keyLength > 16) {
-        const std::string_view x(a.key + 16, a.keyLength - std::min<quint32>(a.keyLength, 16));
-        const std::string_view y(b.key + 16, b.keyLength - std::min<quint32>(b.keyLength, 16));
-        if (const int order = x.compare(y))
-            return order < 0;
+// The sort keys of the two halves of the rows, each half in its own buffer,
+// and where each row's key begins in its half's buffer.
+struct SortKeys {
+    std::string keys[2];
+    std::vector<quint32> begins;
+    size_t half = 0;
+
+    const char *of(const Entry &entry) const { return keys[entry.row >= half].data() + begins[entry.row]; }
+
+    bool before(const Entry &a, const Entry &b) const
+    {
+        if (a.head[0] != b.head[0])
+            return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1])
+            return a.head[1] < b.head[1];
+        // Equal heads: keys of up to sixteen bytes are equal, longer ones
+        // differ past the head, if at all.
+        if (a.keyLength > 16 || b.keyLength > 16) {
+            const std::string_view x(of(a) + 16, a.keyLength - std::min<quint32>(a.keyLength, 16));
+            const std::string_view y(of(b) + 16, b.keyLength - std::min<quint32>(b.keyLength, 16));
+            if (const int order = x.compare(y))
+                return order < 0;
+        }
+        return a.row < b.row;
     }
-    return a.row < b.row;
-}
+};
 
 // The names of a select, UTF-8, one after another, in table order.
 struct StoredNames {
@@ -168,26 +174,29 @@ void readNames(DbConnection &connection, const char *select, NameListModel &list
         connection.fail(rc);
 }
 
-// Sort keys of the rows [begin, end), each with its head.
-void makeEntries(const StoredNames &names, size_t begin, size_t end, std::vector<Entry> &entries, std::string &keys)
+// Sort keys of the rows [begin, end) of a half, each with its head.
+void makeEntries(const StoredNames &names, size_t begin, size_t end, int part, std::vector<Entry> &entries,
+                 SortKeys &sortKeys)
 {
     const SortKeyMaker maker;
     Widener widen;
+    std::string &keys = sortKeys.keys[part];
     keys.reserve(size_t(names.begins[end] - names.begins[begin]) * 2 + (end - begin) * 4);
     for (size_t row = begin; row < end; ++row) {
         Entry &entry = entries[row];
-        entry.keyOffset = keys.size();
+        const size_t keyBegin = keys.size();
         maker.append(keys, widen(names.at(row)));
-        entry.keyLength = quint32(keys.size() - entry.keyOffset);
+        sortKeys.begins[row] = quint32(keyBegin);
+        entry.keyLength = quint32(keys.size() - keyBegin);
         entry.row = quint32(row);
         // Keys hold no zero byte: padding with zeros keeps their order.
         unsigned char head[16] = {};
-        std::memcpy(head, keys.data() + entry.keyOffset, std::min<size_t>(entry.keyLength, 16));
+        std::memcpy(head, keys.data() + keyBegin, std::min<size_t>(entry.keyLength, 16));
         entry.head[0] = qFromBigEndian<quint64>(head);
         entry.head[1] = qFromBigEndian<quint64>(head + 8);
     }
-    for (size_t row = begin; row < end; ++row)
-        entries[row].key = keys.data() + entries[row].keyOffset;
+    if (keys.size() > 0xffffffffu)
+        throw std::bad_alloc();
 }
 
 // Writes the name as the list shows it at out, which has room for as many
@@ -211,11 +220,14 @@ void fillSortedList(DbConnection &connection, const char *rowsInTableOrder, Name
 
     // Each half sorted on its own thread...
     std::vector<Entry> entries(n);
-    std::string keys[2];
+    SortKeys keys;
+    keys.begins.resize(n);
+    keys.half = half;
+    const auto before = [&keys](const Entry &a, const Entry &b) { return keys.before(a, b); };
     onTwoThreads(split, [&](int part) {
         const size_t begin = part == 0 ? 0 : half;
         const size_t end = part == 0 ? half : n;
-        makeEntries(names, begin, end, entries, keys[part]);
+        makeEntries(names, begin, end, part, entries, keys);
         std::sort(entries.begin() + ptrdiff_t(begin), entries.begin() + ptrdiff_t(end), before);
     });
 
@@ -245,8 +257,7 @@ void fillSortedList(DbConnection &connection, const char *rowsInTableOrder, Name
         }
     });
     entries = {};
-    keys[0] = {};
-    keys[1] = {};
+    keys = {};
 
     // The shown texts in that order: a name never takes more characters than
     // it has bytes, so the back half is written behind the front half's

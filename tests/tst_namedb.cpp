@@ -240,6 +240,36 @@ private Q_SLOTS:
         QCOMPARE(compareNoCase(y.constData(), int(y.size()), x.constData(), int(x.size())), -order);
     }
 
+    // The sort keys that the refill builds itself for plain ASCII names are
+    // the collation library's own, byte for byte; all other names get the
+    // library's.
+    void sortKeys_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("letters") << QStringLiteral("Smith");
+        QTest::newRow("case") << QStringLiteral("McDONALD");
+        QTest::newRow("digits and spaces") << QStringLiteral("Mary Ann 2 09");
+        QTest::newRow("hyphen") << QStringLiteral("Anne-Marie");
+        QTest::newRow("apostrophe") << QStringLiteral("o'neil");
+        QTest::newRow("tab") << QStringLiteral("x\ty");
+        QTest::newRow("accent") << QStringLiteral("Zoë");
+        QTest::newRow("combining accent") << QStringLiteral("Zoe\u0308");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("one space") << QStringLiteral(" ");
+        QTest::newRow("63 letters") << QString(63, QLatin1Char('q'));
+        QTest::newRow("64 letters") << QString(64, QLatin1Char('Q'));
+        QTest::newRow("200 letters and digits") << QStringLiteral("Ab1").repeated(67).left(200);
+    }
+    void sortKeys()
+    {
+        QFETCH(QString, text);
+        std::string library;
+        appendSortKey(library, text);
+        std::string made = "before";
+        SortKeyMaker().append(made, text);
+        QCOMPARE(QByteArray::fromStdString(made), QByteArray("before") + QByteArray::fromStdString(library));
+    }
+
     // The lists ordered in the program equal what their selects give through
     // SQLite's sorter, on spellings the collation finds equal but the eye does
     // not (composed or not, ignorable characters), case, accents, ß and ss,
