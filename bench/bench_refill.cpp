@@ -36,12 +36,12 @@ void fillUserFirstNames(const QString &databaseFile, int count)
     db.commit();
 }
 
-// Processor time of this thread in milliseconds: steadier than the clock on a
-// busy machine.
+// Processor time of the process in milliseconds (the refill works on two
+// threads): steadier than the clock on a busy machine.
 double cpuMilliseconds()
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 

@@ -15,6 +15,8 @@ class NameRows
 public:
     qsizetype size() const { return qsizetype(m_ends.size()); }
     bool isEmpty() const { return m_ends.empty(); }
+    // Characters of all rows together.
+    qsizetype textSize() const { return m_text.size(); }
     QString text(qsizetype row) const { return at(row).toString(); }
     QStringView at(qsizetype row) const
     {
@@ -36,6 +38,12 @@ public:
     {
         m_ends.reserve(size_t(rows));
         m_text.reserve(m_text.size() + characters);
+    }
+    // Takes over texts already packed one after another, with the end of each.
+    void assign(QString &&text, std::vector<quint32> &&ends)
+    {
+        m_text = std::move(text);
+        m_ends = std::move(ends);
     }
     void removeAt(qsizetype row);
     void clear()

@@ -11,6 +11,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct UCollator;
 
 namespace quillfen {
 
@@ -122,5 +123,21 @@ int compareNoCase(const char *a, int aBytes, const char *b, int bBytes);
 // per text instead of once per comparison.
 void appendSortKey(std::string &keys, QStringView text);
 void registerCollation(sqlite3 *db);
+
+// The same sort keys, made by a collator of its own: threads that make keys
+// at the same time each use their own maker.
+class SortKeyMaker
+{
+public:
+    SortKeyMaker();
+    ~SortKeyMaker();
+    SortKeyMaker(const SortKeyMaker &) = delete;
+    SortKeyMaker &operator=(const SortKeyMaker &) = delete;
+
+    void append(std::string &keys, QStringView text) const;
+
+private:
+    UCollator *m_collator = nullptr;
+};
 
 } // namespace quillfen

@@ -40,6 +40,14 @@ void IniSettingsStore::write(const QString &application, const QString &section,
     QDir().mkpath(m_folder);
     QSettings settings(filePath(application), QSettings::IniFormat);
     settings.beginGroup(section);
+    // A value that the file holds already is not written again: every write
+    // replaces the file and waits for the disk, and start-up writes back
+    // every option it has just read.
+    if (settings.status() == QSettings::NoError && settings.contains(key)) {
+        const QVariant stored = settings.value(key);
+        if (stored.userType() == QMetaType::QString && stored.toString() == value)
+            return;
+    }
     settings.setValue(key, value);
     settings.endGroup();
     settings.sync();

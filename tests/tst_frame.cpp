@@ -91,6 +91,41 @@ private Q_SLOTS:
         QVERIFY(ini.contains("Option8=True"));
     }
 
+    // A value that the file holds already leaves the file alone (every
+    // rewrite waits for the disk); any other text is written, a hand-edited
+    // "1" for True included.
+    void settingsWrittenOnlyWhenChanged_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("rewritten");
+        QTest::newRow("same truth") << QStringLiteral("True") << QStringLiteral("True") << false;
+        QTest::newRow("same empty text") << QString() << QString() << false;
+        QTest::newRow("other truth") << QStringLiteral("False") << QStringLiteral("True") << true;
+        QTest::newRow("number for a truth") << QStringLiteral("1") << QStringLiteral("True") << true;
+        QTest::newRow("other case") << QStringLiteral("true") << QStringLiteral("True") << true;
+    }
+    void settingsWrittenOnlyWhenChanged()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, written);
+        QFETCH(bool, rewritten);
+        Fixture f;
+        Settings settings(f.settings);
+        settings.setText(QStringLiteral("Option9"), stored);
+        const QString path = f.configFolder() + QStringLiteral("/Tavrin.conf");
+        // A comment that any rewrite of the file drops.
+        QFile marker(path);
+        QVERIFY(marker.open(QIODevice::Append));
+        marker.write("; marker\n");
+        marker.close();
+        settings.setText(QStringLiteral("Option9"), written);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(!file.readAll().contains("; marker"), rewritten);
+        QCOMPARE(settings.text(QStringLiteral("Option9"), QStringLiteral("x")), written);
+    }
+
     void errorBoxText()
     {
         QCOMPARE(quillfen::errorBoxText(QStringLiteral("Disk full"), QStringLiteral("Pelmora2021/08/31.Form2.PushButton2_Click"),

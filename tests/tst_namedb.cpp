@@ -30,6 +30,18 @@ class TestNameDb : public QObject
         refillNameLists(f.databaseFile(), source, gender, lists.first, lists.last);
     }
 
+    // A select's rows in proper case, as the database orders them.
+    static QStringList selectedTexts(const Fixture &f, const char *select, const char *column)
+    {
+        DbConnection connection;
+        openNameDatabase(connection, f.databaseFile());
+        DbRecordSet records;
+        QStringList texts;
+        for (records.open(select, connection); !records.eof(); records.moveNext())
+            texts << ProperCase(records.field(column));
+        return texts;
+    }
+
     static void fill(Fixture &f)
     {
         f.makeDatabase();
@@ -228,6 +240,36 @@ private Q_SLOTS:
         QCOMPARE(compareNoCase(y.constData(), int(y.size()), x.constData(), int(x.size())), -order);
     }
 
+    // The sort keys that the refill builds itself for plain ASCII names are
+    // the collation library's own, byte for byte; all other names get the
+    // library's.
+    void sortKeys_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("letters") << QStringLiteral("Smith");
+        QTest::newRow("case") << QStringLiteral("McDONALD");
+        QTest::newRow("digits and spaces") << QStringLiteral("Mary Ann 2 09");
+        QTest::newRow("hyphen") << QStringLiteral("Anne-Marie");
+        QTest::newRow("apostrophe") << QStringLiteral("o'neil");
+        QTest::newRow("tab") << QStringLiteral("x\ty");
+        QTest::newRow("accent") << QStringLiteral("Zoë");
+        QTest::newRow("combining accent") << QStringLiteral("Zoe\u0308");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("one space") << QStringLiteral(" ");
+        QTest::newRow("63 letters") << QString(63, QLatin1Char('q'));
+        QTest::newRow("64 letters") << QString(64, QLatin1Char('Q'));
+        QTest::newRow("200 letters and digits") << QStringLiteral("Ab1").repeated(67).left(200);
+    }
+    void sortKeys()
+    {
+        QFETCH(QString, text);
+        std::string library;
+        appendSortKey(library, text);
+        std::string made = "before";
+        SortKeyMaker().append(made, text);
+        QCOMPARE(QByteArray::fromStdString(made), QByteArray("before") + QByteArray::fromStdString(library));
+    }
+
     // The lists ordered in the program equal what their selects give through
     // SQLite's sorter, on spellings the collation finds equal but the eye does
     // not (composed or not, ignorable characters), case, accents, ß and ss,
@@ -270,6 +312,62 @@ private Q_SLOTS:
         QCOMPARE(lists.last.texts(), selected(S2, "lastname"));
         refill(f, NameSource::BuiltIn, Gender::Both, lists);
         QCOMPARE(lists.last.texts(), selected(S3, "Last"));
+    }
+
+    // Big lists are sorted in two halves on two threads and merged; the
+    // halves meet anywhere in a run of equal names, and the shown text is
+    // made from the stored bytes (ASCII straight, the rest decoded).
+    void sortedInHalves_data()
+    {
+        QTest::addColumn<QStringList>("stems");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("numbered");
+        QTest::addColumn<QString>("rawRows");
+        const QStringList mixed{QStringLiteral("Smith"), QStringLiteral("garcía"), QStringLiteral("NGUYEN"),
+                                QStringLiteral("Ødegaard"), QStringLiteral("zoe"), QStringLiteral("Zoë"),
+                                QStringLiteral("ZOE"), QStringLiteral("straße"), QStringLiteral("STRASSE"),
+                                QStringLiteral("e\u0301lodie"), QStringLiteral("Élodie"), QStringLiteral("mary ann"),
+                                QStringLiteral("o'NEIL"), QStringLiteral("x\ty"), QStringLiteral("ılgaz")};
+        const QStringList ties{QStringLiteral("anna"), QStringLiteral("ANNA"), QStringLiteral("Anna"),
+                               QStringLiteral("An\u00ADna"), QStringLiteral("aNNa")};
+        const QStringList longNames{QStringLiteral("Abcdefghijklmnopqrstuvwxyzabcdefghijklmno"),
+                                    QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNÖ"),
+                                    QStringLiteral("abcdefghijklmnopqrstuvwxyzabcdefghijklmnö"),
+                                    QStringLiteral("Abcdefghijklmnopqrstuvwxyzabcdefghijklmn-o")};
+        QTest::newRow("one thread") << mixed << 1000 << true << QString();
+        QTest::newRow("mixed ASCII and accents") << mixed << 9000 << true << QString();
+        QTest::newRow("one run of ties") << ties << 8193 << false << QString();
+        QTest::newRow("ties in every run") << ties << 9001 << true << QString();
+        QTest::newRow("keys longer than their heads") << longNames << 6000 << true << QString();
+        // Bytes that are no UTF-8 read as U+FFFD, a byte-order mark is dropped.
+        QTest::newRow("bytes that are no UTF-8") << mixed << 5000 << true
+                                                 << QStringLiteral("X'EFBBBF7A6F65', X'7A6FFF65', X'C3', X'41C3A9FF', "
+                                                                   "X'EFBBBF', X'', X'F09F9880616E6E61'");
+    }
+    void sortedInHalves()
+    {
+        QFETCH(QStringList, stems);
+        QFETCH(int, count);
+        QFETCH(bool, numbered);
+        QFETCH(QString, rawRows);
+        Fixture f;
+        f.makeDatabase();
+        quint32 state = 11;
+        auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
+        QStringList names;
+        for (int i = 0; i < count; ++i) {
+            QString name = stems.at(int(next() % quint32(stems.size())));
+            if (numbered)
+                name += QString::number(next() % 50);
+            names << name;
+        }
+        f.insert(QStringLiteral("user_firstname"), names);
+        for (const QString &raw : rawRows.split(QStringLiteral(", "), Qt::SkipEmptyParts))
+            execSql(f.databaseFile(), QStringLiteral("insert into user_firstname values (cast(%1 as text))").arg(raw));
+        Lists lists;
+        refill(f, NameSource::User, Gender::Both, lists);
+        QCOMPARE(lists.first.count(), qsizetype(count + rawRows.split(QStringLiteral(", "), Qt::SkipEmptyParts).size()));
+        QCOMPARE(lists.first.texts(), selectedTexts(f, S1, "firstname"));
     }
 
     // The lists come back in the order a reader expects, accents among their
