@@ -86,6 +86,19 @@ QStringList numberedNames(int count)
     return names;
 }
 
+// The names of a file with where each stood, as the reader finds them.
+QList<std::pair<QString, PieceEnd>> readPieces(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QList<std::pair<QString, PieceEnd>> pieces;
+    NameFileReader(buffer).read([&](QStringView name, PieceEnd end) {
+        pieces.append({name.toString(), end});
+        return true;
+    });
+    return pieces;
+}
+
 int pageCount(const QString &databaseFile)
 {
     DbConnection db;
@@ -177,6 +190,22 @@ private Q_SLOTS:
         QCOMPARE(ends, (QList<PieceEnd>{PieceEnd::BeforeLineFeed, PieceEnd::RestAfterLineFeed, PieceEnd::WholeLine,
                                         PieceEnd::BeforeLineFeed, PieceEnd::BeforeLineFeed, PieceEnd::RestAfterLineFeed,
                                         PieceEnd::WholeLine}));
+    }
+
+    // The reader takes a file in blocks of 64 KiB: a name, a CR LF, a NUL or
+    // a UTF-8 character split between two blocks reads as in one block.
+    void piecesAcrossBlocks()
+    {
+        const QByteArray tail("Zo\xC3\xAB\r\nA\0nn\rB\nCaf\xE9\r\n\r\nD\0\0ee", 26);
+        const auto expected = readPieces(tail);
+        QCOMPARE(expected.size(), 5);
+        for (qsizetype shift = 0; shift <= tail.size(); ++shift) {
+            const qsizetype filler = 65536 - shift;
+            const auto pieces = readPieces(QByteArray(filler - 2, 'f') + "\r\n" + tail);
+            QCOMPARE(pieces.size(), expected.size() + 1);
+            QCOMPARE(pieces.first().first.size(), filler - 2);
+            QCOMPARE(pieces.mid(1), expected);
+        }
     }
 
     void cleanPath_data()
