@@ -8,6 +8,7 @@
 #include "importer.h"
 #include "namefile.h"
 #include "namelistmodel.h"
+#include "nameimport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -70,6 +71,14 @@ struct EveryConnection {
         if (queryOnly)
             sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
         sqlite3_commit_hook(db, [](void *) { return ++commits, 0; }, nullptr);
+        // For a trigger that makes one insert fail as a failing disk would.
+        sqlite3_create_function(
+            db, "disk_error", 0, SQLITE_UTF8, nullptr,
+            [](sqlite3_context *context, int, sqlite3_value **) {
+                sqlite3_result_error(context, "disk I/O error", -1);
+                sqlite3_result_error_code(context, SQLITE_IOERR);
+            },
+            nullptr, nullptr);
         return SQLITE_OK;
     }
 
@@ -86,6 +95,20 @@ QStringList numberedNames(int count)
     return names;
 }
 
+// An import without the window: its report and every failing step.
+struct Imported {
+    ImportReport report;
+    QList<std::pair<int, QString>> failures;
+};
+
+Imported importLastNames(const Fixture &f, const QString &path)
+{
+    Imported imported;
+    imported.report = importNameFile(f.databaseFile(), path, ImportKind::LastNames, NameSource::User,
+                                     [&](int line, const QString &description) { imported.failures.append({line, description}); });
+    return imported;
+}
+
 // The names of a file with where each stood, as the reader finds them.
 QList<std::pair<QString, PieceEnd>> readPieces(QByteArray bytes)
 {
@@ -97,6 +120,20 @@ QList<std::pair<QString, PieceEnd>> readPieces(QByteArray bytes)
         return true;
     });
     return pieces;
+}
+
+// The line of an insert into the user's last names, by where the name stood.
+int userLastNameLine(PieceEnd end)
+{
+    switch (end) {
+    case PieceEnd::BeforeLineFeed:
+        return 144;
+    case PieceEnd::RestAfterLineFeed:
+        return 168;
+    case PieceEnd::WholeLine:
+        return 190;
+    }
+    return 0;
 }
 
 int pageCount(const QString &databaseFile)
@@ -316,7 +353,7 @@ private Q_SLOTS:
         fill(f);
         auto form = f.loadMainWindow();
         control<QRadioButton>(form.get(), "Option8")->click();
-        const QStringList names = numberedNames(state == QStringLiteral("full") ? 50000 : 3);
+        const QStringList names = numberedNames(state == QStringLiteral("full") ? 50000 : 1000);
         f.dialogs.answers << writeFile(f, QStringLiteral("names.txt"), names.join(QLatin1Char('\n')).toUtf8());
 
         EveryConnection every;
@@ -387,6 +424,73 @@ private Q_SLOTS:
         QCOMPARE(EveryConnection::commits, 3);
         QCOMPARE(f.dialogs.messages(), QStringList());
         QCOMPARE(f.rows(QStringLiteral("user_lastname")), (QStringList{QStringLiteral("Ulm"), QStringLiteral("Ury")} + names));
+    }
+
+    // Refused names are left out one by one, each with its own step at the
+    // line of where it stood, wherever it falls in the file: first, last,
+    // several in a row, any line end.
+    void refusedNames()
+    {
+        Fixture f;
+        fill(f);
+        execSql(f.databaseFile(), QStringLiteral("create trigger refuse before insert on user_lastname "
+                                                 "when new.lastname like 'No%' begin select raise(abort, 'refused'); end"));
+        QByteArray bytes;
+        QStringList kept{QStringLiteral("Ulm"), QStringLiteral("Ury")};
+        const char *const lineEnds[] = {"\r\n", "\n", "\r", "\n", "\n", "\r\n", "\r"};
+        for (int i = 0; i < 1300; ++i) {
+            const bool refused = i % 97 == 0 || (i >= 500 && i < 503) || i == 1299;
+            const QString name = QStringLiteral("%1%2").arg(refused ? QStringLiteral("No") : QStringLiteral("Name")).arg(i);
+            if (!refused)
+                kept << name;
+            bytes += name.toUtf8() + lineEnds[i % 7];
+        }
+        QList<std::pair<int, QString>> expected;
+        for (const auto &[name, end] : readPieces(bytes)) {
+            if (name.startsWith(QLatin1String("No")))
+                expected.append({userLastNameLine(end), QStringLiteral("refused")});
+        }
+        QCOMPARE(expected.size(), 18);
+        const Imported imported = importLastNames(f, writeFile(f, QStringLiteral("names.txt"), bytes));
+        QCOMPARE(imported.failures, expected);
+        QCOMPARE(imported.report.refused, 18);
+        QCOMPARE(imported.report.stored, 1300 - 18);
+        QVERIFY(!imported.report.stopped);
+        QCOMPARE(f.rows(QStringLiteral("user_lastname")), kept);
+    }
+
+    // A failure of the database itself at one name ends the import there, as
+    // if the file had ended after it: the names before it are stored, and
+    // nothing after it is stored or counted, however far the import had read.
+    void failureAtOneName()
+    {
+        Fixture f;
+        fill(f);
+        execSql(f.databaseFile(), QStringLiteral("create trigger fail before insert on user_lastname "
+                                                 "when new.lastname = 'Stop' begin select disk_error(); end"));
+        QByteArray bytes;
+        QStringList kept{QStringLiteral("Ulm"), QStringLiteral("Ury")};
+        for (int i = 0; i < 700; ++i) {
+            if (i % 60 == 0)
+                bytes += "\n"; // blank lines: 7 before the failure
+            QByteArray name = i == 400 ? QByteArray("Stop") : "Name" + QByteArray::number(i);
+            if (i % 100 == 10)
+                name += "\xC3\xAB"; // UTF-8
+            if (i % 100 == 50)
+                name += '\xE9'; // Windows-1252: 4 before the failure
+            if (i < 400)
+                kept << (i % 100 == 10 ? QString::fromUtf8(name) : QString::fromLatin1(name));
+            bytes += name + '\n';
+        }
+        EveryConnection every;
+        const Imported imported = importLastNames(f, writeFile(f, QStringLiteral("names.txt"), bytes));
+        QCOMPARE(imported.failures, (QList<std::pair<int, QString>>{{144, QStringLiteral("disk I/O error")}}));
+        QVERIFY(imported.report.stopped);
+        QVERIFY(imported.report.read);
+        QCOMPARE(imported.report.stored, 400);
+        QCOMPARE(imported.report.blankLines, 7);
+        QCOMPARE(imported.report.encoding, QStringLiteral("UTF-8, Windows-1252 in 4 names"));
+        QCOMPARE(f.rows(QStringLiteral("user_lastname")), kept);
     }
 
     void addNames()
