@@ -37,8 +37,10 @@ int insertLine(NameSource source, ImportKind kind, PieceEnd end)
 }
 
 // Commit in batches: each name still stands or falls on its own, a crash
-// loses at most the open batch and leaves the database whole.
-constexpr size_t kBatch = 20000;
+// loses at most the open batch and leaves the database whole. Every commit
+// waits for the disk (the journal, then the database, each synced for a
+// power cut), so batches are large: ten commits for a million names.
+constexpr size_t kBatch = 100000;
 
 // Names go to the engine in groups, one statement for many rows: most of an
 // insert's cost is the statement's, not the row's. A batch is whole groups.
@@ -88,6 +90,13 @@ ImportReport importNameFile(const QString &databaseFile, const QString &path, Im
     if (!step(failed, 106, [&] { connection.open(databaseFile); })) {
         report.stopped = true;
         return report;
+    }
+    // The open batch stays in memory until its commit: a page written out
+    // before it would first need the journal synced, one more wait on the
+    // disk each time. A hint only; it reads nothing from the file.
+    try {
+        connection.execute("PRAGMA cache_spill=OFF");
+    } catch (const DatabaseFailure &) {
     }
 
     QFile file(path);

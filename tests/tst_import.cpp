@@ -53,7 +53,7 @@ void select(QWidget *window, const char *list, int row)
 
 // Settings applied to every SQLite connection this process opens while it
 // lives: a page limit (a full database), no writes (a read-only one as root,
-// who may write any file), and a count of commits.
+// who may write any file), and the rows written by the time of each commit.
 struct EveryConnection {
     EveryConnection() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&apply)); }
     ~EveryConnection()
@@ -70,7 +70,13 @@ struct EveryConnection {
                          nullptr, nullptr);
         if (queryOnly)
             sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
-        sqlite3_commit_hook(db, [](void *) { return ++commits, 0; }, nullptr);
+        sqlite3_commit_hook(
+            db,
+            [](void *connection) {
+                commits.append(sqlite3_total_changes64(static_cast<sqlite3 *>(connection)));
+                return 0;
+            },
+            db);
         // For a trigger that makes one insert fail as a failing disk would.
         sqlite3_create_function(
             db, "disk_error", 0, SQLITE_UTF8, nullptr,
@@ -84,7 +90,7 @@ struct EveryConnection {
 
     static inline int maxPages = 0;
     static inline bool queryOnly = false;
-    static inline int commits = 0;
+    static inline QList<qint64> commits;
 };
 
 QStringList numberedNames(int count)
@@ -353,7 +359,8 @@ private Q_SLOTS:
         fill(f);
         auto form = f.loadMainWindow();
         control<QRadioButton>(form.get(), "Option8")->click();
-        const QStringList names = numberedNames(state == QStringLiteral("full") ? 50000 : 1000);
+        // More names than go to the database in one statement.
+        const QStringList names = numberedNames(state == QStringLiteral("full") ? 150000 : 1000);
         f.dialogs.answers << writeFile(f, QStringLiteral("names.txt"), names.join(QLatin1Char('\n')).toUtf8());
 
         EveryConnection every;
@@ -373,8 +380,8 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadOnly));
             before = file.readAll();
         } else {
-            // Room for about 30,000 names: more than one batch of 20,000.
-            EveryConnection::maxPages = pageCount(f.databaseFile()) + 100;
+            // Room for about 130,000 names: more than one batch of 100,000.
+            EveryConnection::maxPages = pageCount(f.databaseFile()) + 570;
         }
 
         control<QPushButton>(form.get(), "PushButton6")->click();
@@ -403,7 +410,7 @@ private Q_SLOTS:
         const QStringList kept = f.rows(QStringLiteral("user_firstname"));
         if (state == QStringLiteral("full")) {
             // Every name read before the disk filled, the open batch included.
-            QVERIFY2(kept.size() > 20000 && kept.size() < names.size(), qPrintable(QString::number(kept.size())));
+            QVERIFY2(kept.size() > 100000 && kept.size() < names.size(), qPrintable(QString::number(kept.size())));
             QCOMPARE(kept, names.mid(0, kept.size()));
             QCOMPARE(form->firstNames().count(), kept.size());
         } else {
@@ -411,18 +418,22 @@ private Q_SLOTS:
         }
     }
 
-    // Imports commit every 20,000 names, and once at the end.
+    // Imports commit every 100,000 names stored, and once at the end; a
+    // refused name is not one of them.
     void commitsInBatches()
     {
         Fixture f;
         fill(f);
-        const QStringList names = numberedNames(45000);
+        execSql(f.databaseFile(), QStringLiteral("create trigger refuse before insert on user_lastname "
+                                                 "when new.lastname = 'Name001234' begin select raise(abort, 'refused'); end"));
+        QStringList names = numberedNames(205001);
         const QString path = writeFile(f, QStringLiteral("names.txt"), names.join(QLatin1String("\r\n")).toUtf8());
+        names.removeAt(1234);
         EveryConnection every;
-        EveryConnection::commits = 0;
+        EveryConnection::commits.clear();
         FileToListview(f.services, nullptr, path, ImportKind::LastNames, NameSource::User);
-        QCOMPARE(EveryConnection::commits, 3);
-        QCOMPARE(f.dialogs.messages(), QStringList());
+        QCOMPARE(EveryConnection::commits, (QList<qint64>{100000, 200000, 205000}));
+        QCOMPARE(f.dialogs.messages().size(), 1);
         QCOMPARE(f.rows(QStringLiteral("user_lastname")), (QStringList{QStringLiteral("Ulm"), QStringLiteral("Ury")} + names));
     }
 
