@@ -5,6 +5,8 @@
 #include <QIODevice>
 #include <QStringDecoder>
 
+#include <type_traits>
+
 namespace quillfen {
 
 namespace {
@@ -17,7 +19,7 @@ constexpr char16_t kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-void decodeCp1252(const QByteArray &bytes, QString &out)
+void decodeCp1252(QByteArrayView bytes, QString &out)
 {
     out.resize(bytes.size());
     char16_t *dst = reinterpret_cast<char16_t *>(out.data());
@@ -38,7 +40,7 @@ QByteArray readChunk(QIODevice &device)
 enum class Decoded { Ascii, Utf8, Windows1252 };
 
 // One name's bytes: UTF-8 when they are valid UTF-8, Windows-1252 otherwise.
-Decoded decodeName(const QByteArray &bytes, QString &out)
+Decoded decodeName(QByteArrayView bytes, QString &out)
 {
     // Most names are ASCII, the same in both.
     out.resize(bytes.size());
@@ -48,7 +50,7 @@ Decoded decodeName(const QByteArray &bytes, QString &out)
         dst[i] = char16_t(bytes[i]);
     if (i == bytes.size())
         return Decoded::Ascii;
-    if (QByteArrayView(bytes).isValidUtf8()) {
+    if (bytes.isValidUtf8()) {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         out.resize(utf8.requiredSpace(bytes.size()));
         const QChar *end = utf8.appendToBuffer(out.data(), bytes);
@@ -79,13 +81,17 @@ constexpr char16_t unitValue(QChar c)
 }
 
 // Splits a stream of code units (bytes or UTF-16) into pieces at CR, LF and
-// CR LF, dropping NUL; remembers where each piece ended.
-template <typename Piece>
+// CR LF, dropping NUL; remembers where each piece ended. A piece that lies
+// whole in one block goes out as a view of the block; only one that spans
+// blocks or a NUL is gathered in a buffer.
+template <typename Unit>
 class Splitter
 {
 public:
+    using View = std::conditional_t<std::is_same_v<Unit, char>, QByteArrayView, QStringView>;
+
     // Calls finish(piece, end) for each piece; false from it stops the split.
-    template <typename Unit, typename Finish>
+    template <typename Finish>
     bool feed(const Unit *units, qsizetype count, Finish &&finish)
     {
         qsizetype runStart = 0;
@@ -95,18 +101,21 @@ public:
                 continue;
             // Nothing between a CR and this unit: CR LF is one line end.
             const bool afterCarriageReturn = m_afterCarriageReturn && i == runStart;
-            m_piece.append(units + runStart, i - runStart);
-            runStart = i + 1;
             m_afterCarriageReturn = false;
-            if (c == u'\0')
+            if (c == u'\0') {
+                m_piece.append(units + runStart, i - runStart);
+                runStart = i + 1;
                 continue;
+            }
+            const View piece = pieceUpTo(units + runStart, i - runStart);
+            runStart = i + 1;
             if (c == u'\r') {
-                if (!finish(m_piece, m_lineHadLineFeed ? PieceEnd::RestAfterLineFeed : PieceEnd::WholeLine))
+                if (!finishPiece(piece, m_lineHadLineFeed ? PieceEnd::RestAfterLineFeed : PieceEnd::WholeLine, finish))
                     return false;
                 m_lineHadLineFeed = false;
                 m_afterCarriageReturn = true;
             } else if (!afterCarriageReturn) { // a LF right after a CR ends nothing
-                if (!finish(m_piece, PieceEnd::BeforeLineFeed))
+                if (!finishPiece(piece, PieceEnd::BeforeLineFeed, finish))
                     return false;
                 m_lineHadLineFeed = true;
             }
@@ -118,10 +127,31 @@ public:
         return true;
     }
 
-    void end(const auto &finish) { finish(m_piece, m_lineHadLineFeed ? PieceEnd::RestAfterLineFeed : PieceEnd::WholeLine); }
+    void end(const auto &finish)
+    {
+        finishPiece(View(m_piece), m_lineHadLineFeed ? PieceEnd::RestAfterLineFeed : PieceEnd::WholeLine, finish);
+    }
 
 private:
-    Piece m_piece;
+    // The piece that ends before units + length: the gathered start, if any, and the run.
+    View pieceUpTo(const Unit *run, qsizetype length)
+    {
+        if (m_piece.isEmpty())
+            return View(run, length);
+        m_piece.append(run, length);
+        return View(m_piece);
+    }
+
+    template <typename Finish>
+    bool finishPiece(View piece, PieceEnd end, Finish &&finish)
+    {
+        const bool more = finish(piece, end);
+        // resize, not clear: clear would free the buffer, grown again for the next piece.
+        m_piece.resize(0);
+        return more;
+    }
+
+    std::conditional_t<std::is_same_v<Unit, char>, QByteArray, QString> m_piece;
     bool m_lineHadLineFeed = false;
     bool m_afterCarriageReturn = false;
 };
@@ -176,23 +206,20 @@ void NameFileReader::read(const std::function<bool(QStringView name, PieceEnd en
     m_encoding = encoding;
     m_blankLines = m_apostropheLines = m_utf8Names = m_windows1252Names = 0;
     bool atEnd = false;
-    QString name;
-    const auto deliver = [&](QString &text, PieceEnd end) {
-        bool more = true;
+    const auto deliver = [&](QStringView text, PieceEnd end) {
         if (text.isEmpty())
             m_blankLines += !atEnd;
         else if (onlyApostrophes(text))
             ++m_apostropheLines;
         else
-            more = sink(text, end);
-        // resize, not clear: clear would free the buffer, grown again for the next name.
-        text.resize(0);
-        return more;
+            return sink(text, end);
+        return true;
     };
 
     if (encoding == Encoding::Bytes) {
-        Splitter<QByteArray> splitter;
-        const auto finish = [&](QByteArray &bytes, PieceEnd end) {
+        Splitter<char> splitter;
+        QString name;
+        const auto finish = [&](QByteArrayView bytes, PieceEnd end) {
             if (bytes.isEmpty()) {
                 m_blankLines += !atEnd;
                 return true;
@@ -207,7 +234,6 @@ void NameFileReader::read(const std::function<bool(QStringView name, PieceEnd en
                 ++m_windows1252Names;
                 break;
             }
-            bytes.resize(0);
             return deliver(name, end);
         };
         while (!m_device.atEnd()) {
@@ -221,7 +247,7 @@ void NameFileReader::read(const std::function<bool(QStringView name, PieceEnd en
     }
 
     QStringDecoder streaming(encoding == Encoding::Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
-    Splitter<QString> splitter;
+    Splitter<QChar> splitter;
     QString text;
     while (!m_device.atEnd()) {
         text = streaming(readChunk(m_device));

@@ -40,6 +40,23 @@ public:
     // name by name that held both, "UTF-8, Windows-1252 in 3 names".
     QString encodingFound() const;
 
+    // What the read has counted so far. A caller that takes names ahead of
+    // the one where it stops puts back what had been counted at that one.
+    struct Counts {
+        qint64 blankLines = 0;
+        qint64 apostropheLines = 0;
+        qint64 utf8Names = 0;
+        qint64 windows1252Names = 0;
+    };
+    Counts counts() const { return {m_blankLines, m_apostropheLines, m_utf8Names, m_windows1252Names}; }
+    void restoreCounts(const Counts &counts)
+    {
+        m_blankLines = counts.blankLines;
+        m_apostropheLines = counts.apostropheLines;
+        m_utf8Names = counts.utf8Names;
+        m_windows1252Names = counts.windows1252Names;
+    }
+
 private:
     enum class Encoding { Bytes, Utf16LE, Utf16BE };
     Encoding detectEncoding();

@@ -33,6 +33,11 @@ bool DatabaseFailure::repeats() const noexcept
     }
 }
 
+bool DatabaseFailure::locked() const noexcept
+{
+    return (m_code & 0xff) == SQLITE_BUSY || (m_code & 0xff) == SQLITE_LOCKED;
+}
+
 namespace {
 
 // The root collation at secondary strength: case is ignored, accents are
@@ -417,8 +422,15 @@ void DbConnection::execute(const char *sql, const QString &value)
 
 void DbConnection::executeUtf8(const char *sql, std::string_view value)
 {
+    executeUtf8(sql, std::span<const std::string_view>(&value, 1));
+}
+
+void DbConnection::executeUtf8(const char *sql, std::span<const std::string_view> values)
+{
     sqlite3_stmt *statement = prepared(sql);
-    sqlite3_bind_text(statement, 1, value.data(), int(value.size()), SQLITE_STATIC);
+    int parameter = 0;
+    for (const std::string_view value : values)
+        sqlite3_bind_text(statement, ++parameter, value.data(), int(value.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,6 +25,9 @@ public:
     // True for failures of the file or the connection itself (missing,
     // read-only, full, corrupt, locked): every later statement would fail too.
     bool repeats() const noexcept;
+    // True when another connection holds the database: a failure of the
+    // first write of a transaction, whatever it writes.
+    bool locked() const noexcept;
 
 private:
     int m_code;
@@ -54,6 +58,8 @@ public:
     // The same with the value as UTF-8, bound without a copy: it must stay
     // unchanged until the call returns.
     void executeUtf8(const char *sql, std::string_view value);
+    // The same with one value for each "?" of the statement, in order.
+    void executeUtf8(const char *sql, std::span<const std::string_view> values);
 
     // A transaction around a batch of statements. Each statement still
     // succeeds or fails on its own inside it.

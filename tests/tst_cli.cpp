@@ -1,11 +1,13 @@
 // The command line, run as the real program in a temporary program folder,
 // with no display in its environment.
 
+#include "database.h"
 #include "namedatabase.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -39,9 +41,8 @@ public:
         QDir().mkpath(path(QStringLiteral("home")));
     }
 
-    Run run(const QStringList &arguments, int timeout = 120000) const
+    void start(QProcess &process, const QStringList &arguments) const
     {
-        QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
             env.remove(QLatin1String(name));
@@ -51,6 +52,12 @@ public:
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(folder());
         process.start(program, arguments);
+    }
+
+    Run run(const QStringList &arguments, int timeout = 120000) const
+    {
+        QProcess process;
+        start(process, arguments);
         Run result;
         if (!process.waitForFinished(timeout) || process.exitStatus() != QProcess::NormalExit)
             return result;
@@ -622,6 +629,44 @@ private Q_SLOTS:
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.startsWith("quillfen: a.txt: Could not find file"), run.err.constData());
         QCOMPARE(run.out, QByteArray("a.txt: 0 last names stored before the failure\n"));
+    }
+
+    // Killed at any moment, an import leaves a sound database that holds
+    // the file's names in whole batches of 100,000.
+    void killedImport()
+    {
+        ProgramFolder f;
+        QByteArray bytes;
+        for (int i = 0; i < 3000000; ++i)
+            bytes += "Name" + QByteArray::number(i) + '\n';
+        writeFile(f.path(QStringLiteral("names.txt")), bytes);
+        bool stored = false;
+        for (const int delay : {0, 20, 70, 150}) {
+            f.makeDatabase();
+            const qint64 before = QFileInfo(f.databaseFile()).size();
+            QProcess process;
+            f.start(process, s({"import", "--last", "names.txt"}));
+            // The first commit has begun: a batch reaches the file only then.
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(f.databaseFile()).size() > before, 60000);
+            QTest::qWait(delay);
+            process.kill();
+            QVERIFY(process.waitForFinished(20000));
+
+            DbConnection db;
+            db.open(f.databaseFile());
+            DbRecordSet check;
+            check.open("pragma integrity_check", db);
+            QCOMPARE(check.field("integrity_check"), QStringLiteral("ok"));
+            check.close();
+            DbRecordSet rows;
+            rows.open("select lastname from user_lastname order by rowid", db);
+            qint64 count = 0;
+            for (; !rows.eof(); rows.moveNext(), ++count)
+                QCOMPARE(rows.field("lastname"), QStringLiteral("Name%1").arg(count)); // in file order
+            QVERIFY2(count % 100000 == 0, qPrintable(QString::number(count)));
+            stored = stored || count > 0;
+        }
+        QVERIFY(stored); // not only kills before the first commit ended
     }
 
     // Stopped half way, a run leaves no half file behind and an earlier

@@ -8,6 +8,7 @@
 #include "importer.h"
 #include "namefile.h"
 #include "namelistmodel.h"
+#include "nameimport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -52,7 +53,7 @@ void select(QWidget *window, const char *list, int row)
 
 // Settings applied to every SQLite connection this process opens while it
 // lives: a page limit (a full database), no writes (a read-only one as root,
-// who may write any file), and a count of commits.
+// who may write any file), and the rows written by the time of each commit.
 struct EveryConnection {
     EveryConnection() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&apply)); }
     ~EveryConnection()
@@ -69,13 +70,27 @@ struct EveryConnection {
                          nullptr, nullptr);
         if (queryOnly)
             sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
-        sqlite3_commit_hook(db, [](void *) { return ++commits, 0; }, nullptr);
+        sqlite3_commit_hook(
+            db,
+            [](void *connection) {
+                commits.append(sqlite3_total_changes64(static_cast<sqlite3 *>(connection)));
+                return 0;
+            },
+            db);
+        // For a trigger that makes one insert fail as a failing disk would.
+        sqlite3_create_function(
+            db, "disk_error", 0, SQLITE_UTF8, nullptr,
+            [](sqlite3_context *context, int, sqlite3_value **) {
+                sqlite3_result_error(context, "disk I/O error", -1);
+                sqlite3_result_error_code(context, SQLITE_IOERR);
+            },
+            nullptr, nullptr);
         return SQLITE_OK;
     }
 
     static inline int maxPages = 0;
     static inline bool queryOnly = false;
-    static inline int commits = 0;
+    static inline QList<qint64> commits;
 };
 
 QStringList numberedNames(int count)
@@ -84,6 +99,47 @@ QStringList numberedNames(int count)
     for (int i = 0; i < count; ++i)
         names << QStringLiteral("Name%1").arg(i, 6, 10, QLatin1Char('0'));
     return names;
+}
+
+// An import without the window: its report and every failing step.
+struct Imported {
+    ImportReport report;
+    QList<std::pair<int, QString>> failures;
+};
+
+Imported importLastNames(const Fixture &f, const QString &path)
+{
+    Imported imported;
+    imported.report = importNameFile(f.databaseFile(), path, ImportKind::LastNames, NameSource::User,
+                                     [&](int line, const QString &description) { imported.failures.append({line, description}); });
+    return imported;
+}
+
+// The names of a file with where each stood, as the reader finds them.
+QList<std::pair<QString, PieceEnd>> readPieces(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QList<std::pair<QString, PieceEnd>> pieces;
+    NameFileReader(buffer).read([&](QStringView name, PieceEnd end) {
+        pieces.append({name.toString(), end});
+        return true;
+    });
+    return pieces;
+}
+
+// The line of an insert into the user's last names, by where the name stood.
+int userLastNameLine(PieceEnd end)
+{
+    switch (end) {
+    case PieceEnd::BeforeLineFeed:
+        return 144;
+    case PieceEnd::RestAfterLineFeed:
+        return 168;
+    case PieceEnd::WholeLine:
+        return 190;
+    }
+    return 0;
 }
 
 int pageCount(const QString &databaseFile)
@@ -177,6 +233,22 @@ private Q_SLOTS:
         QCOMPARE(ends, (QList<PieceEnd>{PieceEnd::BeforeLineFeed, PieceEnd::RestAfterLineFeed, PieceEnd::WholeLine,
                                         PieceEnd::BeforeLineFeed, PieceEnd::BeforeLineFeed, PieceEnd::RestAfterLineFeed,
                                         PieceEnd::WholeLine}));
+    }
+
+    // The reader takes a file in blocks of 64 KiB: a name, a CR LF, a NUL or
+    // a UTF-8 character split between two blocks reads as in one block.
+    void piecesAcrossBlocks()
+    {
+        const QByteArray tail("Zo\xC3\xAB\r\nA\0nn\rB\nCaf\xE9\r\n\r\nD\0\0ee", 26);
+        const auto expected = readPieces(tail);
+        QCOMPARE(expected.size(), 5);
+        for (qsizetype shift = 0; shift <= tail.size(); ++shift) {
+            const qsizetype filler = 65536 - shift;
+            const auto pieces = readPieces(QByteArray(filler - 2, 'f') + "\r\n" + tail);
+            QCOMPARE(pieces.size(), expected.size() + 1);
+            QCOMPARE(pieces.first().first.size(), filler - 2);
+            QCOMPARE(pieces.mid(1), expected);
+        }
     }
 
     void cleanPath_data()
@@ -287,7 +359,8 @@ private Q_SLOTS:
         fill(f);
         auto form = f.loadMainWindow();
         control<QRadioButton>(form.get(), "Option8")->click();
-        const QStringList names = numberedNames(state == QStringLiteral("full") ? 50000 : 3);
+        // More names than go to the database in one statement.
+        const QStringList names = numberedNames(state == QStringLiteral("full") ? 150000 : 1000);
         f.dialogs.answers << writeFile(f, QStringLiteral("names.txt"), names.join(QLatin1Char('\n')).toUtf8());
 
         EveryConnection every;
@@ -307,8 +380,8 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadOnly));
             before = file.readAll();
         } else {
-            // Room for about 30,000 names: more than one batch of 20,000.
-            EveryConnection::maxPages = pageCount(f.databaseFile()) + 100;
+            // Room for about 130,000 names: more than one batch of 100,000.
+            EveryConnection::maxPages = pageCount(f.databaseFile()) + 570;
         }
 
         control<QPushButton>(form.get(), "PushButton6")->click();
@@ -337,7 +410,7 @@ private Q_SLOTS:
         const QStringList kept = f.rows(QStringLiteral("user_firstname"));
         if (state == QStringLiteral("full")) {
             // Every name read before the disk filled, the open batch included.
-            QVERIFY2(kept.size() > 20000 && kept.size() < names.size(), qPrintable(QString::number(kept.size())));
+            QVERIFY2(kept.size() > 100000 && kept.size() < names.size(), qPrintable(QString::number(kept.size())));
             QCOMPARE(kept, names.mid(0, kept.size()));
             QCOMPARE(form->firstNames().count(), kept.size());
         } else {
@@ -345,19 +418,90 @@ private Q_SLOTS:
         }
     }
 
-    // Imports commit every 20,000 names, and once at the end.
+    // Imports commit every 100,000 names stored, and once at the end; a
+    // refused name is not one of them.
     void commitsInBatches()
     {
         Fixture f;
         fill(f);
-        const QStringList names = numberedNames(45000);
+        execSql(f.databaseFile(), QStringLiteral("create trigger refuse before insert on user_lastname "
+                                                 "when new.lastname = 'Name001234' begin select raise(abort, 'refused'); end"));
+        QStringList names = numberedNames(205001);
         const QString path = writeFile(f, QStringLiteral("names.txt"), names.join(QLatin1String("\r\n")).toUtf8());
+        names.removeAt(1234);
         EveryConnection every;
-        EveryConnection::commits = 0;
+        EveryConnection::commits.clear();
         FileToListview(f.services, nullptr, path, ImportKind::LastNames, NameSource::User);
-        QCOMPARE(EveryConnection::commits, 3);
-        QCOMPARE(f.dialogs.messages(), QStringList());
+        QCOMPARE(EveryConnection::commits, (QList<qint64>{100000, 200000, 205000}));
+        QCOMPARE(f.dialogs.messages().size(), 1);
         QCOMPARE(f.rows(QStringLiteral("user_lastname")), (QStringList{QStringLiteral("Ulm"), QStringLiteral("Ury")} + names));
+    }
+
+    // Refused names are left out one by one, each with its own step at the
+    // line of where it stood, wherever it falls in the file: first, last,
+    // several in a row, any line end.
+    void refusedNames()
+    {
+        Fixture f;
+        fill(f);
+        execSql(f.databaseFile(), QStringLiteral("create trigger refuse before insert on user_lastname "
+                                                 "when new.lastname like 'No%' begin select raise(abort, 'refused'); end"));
+        QByteArray bytes;
+        QStringList kept{QStringLiteral("Ulm"), QStringLiteral("Ury")};
+        const char *const lineEnds[] = {"\r\n", "\n", "\r", "\n", "\n", "\r\n", "\r"};
+        for (int i = 0; i < 1300; ++i) {
+            const bool refused = i % 97 == 0 || (i >= 500 && i < 503) || i == 1299;
+            const QString name = QStringLiteral("%1%2").arg(refused ? QStringLiteral("No") : QStringLiteral("Name")).arg(i);
+            if (!refused)
+                kept << name;
+            bytes += name.toUtf8() + lineEnds[i % 7];
+        }
+        QList<std::pair<int, QString>> expected;
+        for (const auto &[name, end] : readPieces(bytes)) {
+            if (name.startsWith(QLatin1String("No")))
+                expected.append({userLastNameLine(end), QStringLiteral("refused")});
+        }
+        QCOMPARE(expected.size(), 18);
+        const Imported imported = importLastNames(f, writeFile(f, QStringLiteral("names.txt"), bytes));
+        QCOMPARE(imported.failures, expected);
+        QCOMPARE(imported.report.refused, 18);
+        QCOMPARE(imported.report.stored, 1300 - 18);
+        QVERIFY(!imported.report.stopped);
+        QCOMPARE(f.rows(QStringLiteral("user_lastname")), kept);
+    }
+
+    // A failure of the database itself at one name ends the import there, as
+    // if the file had ended after it: the names before it are stored, and
+    // nothing after it is stored or counted, however far the import had read.
+    void failureAtOneName()
+    {
+        Fixture f;
+        fill(f);
+        execSql(f.databaseFile(), QStringLiteral("create trigger fail before insert on user_lastname "
+                                                 "when new.lastname = 'Stop' begin select disk_error(); end"));
+        QByteArray bytes;
+        QStringList kept{QStringLiteral("Ulm"), QStringLiteral("Ury")};
+        for (int i = 0; i < 700; ++i) {
+            if (i % 60 == 0)
+                bytes += "\n"; // blank lines: 7 before the failure
+            QByteArray name = i == 400 ? QByteArray("Stop") : "Name" + QByteArray::number(i);
+            if (i % 100 == 10)
+                name += "\xC3\xAB"; // UTF-8
+            if (i % 100 == 50)
+                name += '\xE9'; // Windows-1252: 4 before the failure
+            if (i < 400)
+                kept << (i % 100 == 10 ? QString::fromUtf8(name) : QString::fromLatin1(name));
+            bytes += name + '\n';
+        }
+        EveryConnection every;
+        const Imported imported = importLastNames(f, writeFile(f, QStringLiteral("names.txt"), bytes));
+        QCOMPARE(imported.failures, (QList<std::pair<int, QString>>{{144, QStringLiteral("disk I/O error")}}));
+        QVERIFY(imported.report.stopped);
+        QVERIFY(imported.report.read);
+        QCOMPARE(imported.report.stored, 400);
+        QCOMPARE(imported.report.blankLines, 7);
+        QCOMPARE(imported.report.encoding, QStringLiteral("UTF-8, Windows-1252 in 4 names"));
+        QCOMPARE(f.rows(QStringLiteral("user_lastname")), kept);
     }
 
     void addNames()
