@@ -18,6 +18,7 @@ db=$build/bin/names.db
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 g++ -O2 -std=c++20 -o "$work/limit" bench/limit.cpp -lsqlite3
+g++ -O2 -std=c++20 -o "$work/xlsx_floor" bench/xlsx_floor.cpp -lxlsxwriter
 
 median() { sort -g | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
@@ -34,6 +35,12 @@ for ((i = 0; i < runs; i++)); do
 done
 limit_whole=$(printf '%s\n' "${whole[@]}" | median)
 limit_draw=$(printf '%s\n' "${draw[@]}" | median)
+# libxlsxwriter alone, the limit's million names into a two-cell workbook.
+floor=()
+for ((i = 0; i < 3; i++)); do
+    floor+=("$("$work/xlsx_floor" "$work/limit.txt" "$work/floor.xlsx" "${TMPDIR:-/tmp}" | awk '{print $2}')")
+done
+book_floor=$(printf '%s\n' "${floor[@]}" | median)
 
 # In-process figures, on the offscreen platform.
 (cd "$build/bench" && ./bench_generate) >"$work/generate.txt"
@@ -74,4 +81,5 @@ target "import of a 1,000,000-line file" "$import" "$limit_whole" 800
 target "refill of a 1,000,000-name user list" "$refill" "$limit_whole" 500
 target "process start to main window mapped (built-in lists)" "$startup" "$limit_whole" 250
 target "two-cell workbook" "$book" "$limit_whole" 3000
+row "  libxlsxwriter alone, same names (ratio: workbook / it)" "$book_floor" "$(ratio "$book" "$book_floor")" "" ""
 row "memory held for the results (MiB)" "$memory" "" "$(met "$memory" 24)" "<= 24 MiB"
