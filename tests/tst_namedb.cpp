@@ -298,15 +298,7 @@ private Q_SLOTS:
             f.insert(table, names);
         }
         Lists lists;
-        auto selected = [&f](const char *select, const char *column) {
-            DbConnection connection;
-            openNameDatabase(connection, f.databaseFile());
-            DbRecordSet records;
-            QStringList texts;
-            for (records.open(select, connection); !records.eof(); records.moveNext())
-                texts << ProperCase(records.field(column));
-            return texts;
-        };
+        auto selected = [&f](const char *select, const char *column) { return selectedTexts(f, select, column); };
         refill(f, NameSource::User, Gender::Both, lists);
         QCOMPARE(lists.first.texts(), selected(S1, "firstname"));
         QCOMPARE(lists.last.texts(), selected(S2, "lastname"));
