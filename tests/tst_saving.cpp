@@ -616,6 +616,49 @@ private Q_SLOTS:
         QVERIFY(r.f.dialogs.shown.isEmpty());
     }
 
+    // What the library refuses is refused at the cell's own call, with the
+    // library's reason, and the cells around it are written: a cell's limit
+    // counts characters, and in constant-memory mode rows go forward only.
+    void workbookCellsRefused()
+    {
+        Fixture f;
+        XlsxSpreadsheet sheet(f.shell);
+        sheet.newWorkbook(f.folder());
+        const QString refused = QStringLiteral("The workbook '%1' could not be written: ").arg(sheet.lastFile());
+        auto refuses = [&](int row, int column, const std::string &text) {
+            try {
+                sheet.setCellUtf8(row, column, text);
+            } catch (const Failure &failure) {
+                return failure.description().startsWith(refused);
+            }
+            return false;
+        };
+        const std::string longest(32767, 'a');
+        // Characters, not bytes: 32,767 two-byte letters still fit.
+        std::string longestAccented;
+        for (int i = 0; i < 32767; ++i)
+            longestAccented += "\xc3\xab";
+        sheet.setCellUtf8(1, 1, longest);
+        sheet.setCellUtf8(2, 2, longestAccented);
+        QVERIFY(refuses(3, 1, longest + "a"));
+        QVERIFY(refuses(3, 1, longestAccented + "a"));
+        QVERIFY(refuses(1048577, 1, "Ann"));
+        QVERIFY(refuses(3, 16385, "Ann"));
+        sheet.setCellUtf8(5, 1, "Bo");
+        // Rows go forward only.
+        QVERIFY(refuses(4, 1, "Cy"));
+        sheet.setCellUtf8(5, 2, "Roe");
+        sheet.setCellUtf8(1048576, 1, "Last");
+        sheet.autoFitColumns();
+        sheet.makeVisible([](const QString &) {});
+        const QMap<QString, QString> written = cells(sheet.lastFile());
+        QCOMPARE(written.keys(), (QStringList{QStringLiteral("A1"), QStringLiteral("A1048576"), QStringLiteral("A5"),
+                                              QStringLiteral("B2"), QStringLiteral("B5")}));
+        QCOMPARE(written.value(QStringLiteral("A1")).size(), 32767);
+        QCOMPARE(written.value(QStringLiteral("B2")), QString(32767, QChar(0xEB)));
+        QCOMPARE(written.value(QStringLiteral("B5")), QStringLiteral("Roe"));
+    }
+
     void workbookThatCannotBeMade()
     {
         Results r({QStringLiteral("Ann Doe"), QStringLiteral("Bo Roe")});
