@@ -7,13 +7,21 @@
 #include "form2.h"
 #include "namelistmodel.h"
 #include "randomsource.h"
+#include "resultsmodel.h"
+#include "saving.h"
 #include "spreadsheet.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+
+#include <xlsxwriter.h>
+
+#include <string>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -60,6 +68,34 @@ int main(int argc, char **argv)
     const double after = bench::residentMiB();
     std::printf("workbook: %.1f MB, %.0f ms of processor time a save; resident memory %.1f -> %.1f MiB\n",
                 double(QFileInfo(sheet.lastFile()).size()) / 1e6, cpu * 1e3, before, after);
+
+    // The floor in this same process: libxlsxwriter alone writing the same
+    // names from texts made beforehand, nothing of the window in between.
+    const NameResults &rows = results.results().rows();
+    std::vector<std::string> pieces;
+    pieces.reserve(size_t(rows.size()) * 2);
+    std::string text;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        text.clear();
+        rows.appendUtf8(i, text);
+        const auto [first, second] = twoCellPieces(text);
+        pieces.emplace_back(first);
+        pieces.emplace_back(second);
+    }
+    const QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
+    const QByteArray file = QFile::encodeName(f.path(QStringLiteral("library alone.xlsx")));
+    bench::timeRuns("the same names, libxlsxwriter alone in this process", kWorkbookRuns, [&] {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        options.tmpdir = const_cast<char *>(tmpdir.constData());
+        lxw_workbook *book = workbook_new_opt(file.constData(), &options);
+        lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            if (!pieces[i].empty())
+                worksheet_write_string(sheet, lxw_row_t(i / 2), lxw_col_t(i % 2), pieces[i].c_str(), nullptr);
+        }
+        workbook_close(book);
+    });
     if (f.dialogs.shown.size() != 7)
         std::printf("unexpected boxes: %lld\n", qlonglong(f.dialogs.shown.size()));
     return 0;
