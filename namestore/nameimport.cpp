@@ -204,7 +204,7 @@ ImportReport importNameFile(const QString &databaseFile, const QString &path, Im
                         }
                         ++inserted;
                         report.cut += rows[k].cut;
-                        if (inserted == kBatch)
+                        if (inserted >= kBatch)
                             commitBatch();
                     } catch (const DatabaseFailure &failure) {
                         more = failedAt(failure, rows[k]);
@@ -250,7 +250,7 @@ ImportReport importNameFile(const QString &databaseFile, const QString &path, Im
             const Pending last = pending.back();
             pending.clear();
             bool more = true;
-            if (inserted == kBatch) {
+            if (inserted >= kBatch) {
                 step(failed, insertLine(source, kind, last.end), [&] {
                     try {
                         commitBatch();

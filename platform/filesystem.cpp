@@ -58,8 +58,14 @@ ReplacedFile::ReplacedFile(const QString &path)
 
 ReplacedFile::~ReplacedFile()
 {
-    if (m_descriptor >= 0)
+    if (m_descriptor < 0)
+        return;
+    try {
         std::thread([descriptor = m_descriptor] { ::close(descriptor); }).detach();
+    } catch (...) {
+        // No thread to be had: the wait is this one's.
+        ::close(m_descriptor);
+    }
 }
 
 } // namespace quillfen

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 namespace quillfen {
@@ -22,8 +23,11 @@ void writeResults(const NameResults &rows, QIODevice &device)
 {
     // Blocks of rows are made into text on two threads while this one writes
     // the finished blocks in order; a file also starts going to disk block by
-    // block, so its closing sync has little left to wait for.
+    // block, so its closing sync has little left to wait for. The helper stays
+    // at most a few blocks ahead of the writing: a slow disk never brings the
+    // whole list into memory as text.
     constexpr qsizetype kRowsABlock = 1 << 16;
+    constexpr qsizetype kAhead = 4;
     const qsizetype blocks = (rows.size() + kRowsABlock - 1) / kRowsABlock;
     struct Block {
         std::string text;
@@ -31,63 +35,77 @@ void writeResults(const NameResults &rows, QIODevice &device)
     };
     std::unique_ptr<Block[]> made(new Block[size_t(blocks)]);
     std::atomic<qsizetype> next{0};
+    std::atomic<qsizetype> written{0};
+    std::atomic<bool> helperFailed{false};
     std::exception_ptr helperFailure;
-    auto build = [&](qsizetype b) {
-        rows.appendUtf8Lines(b * kRowsABlock, std::min(rows.size(), (b + 1) * kRowsABlock), "\r\n", made[b].text);
+    auto finish = [&](qsizetype b) {
+        made[b].ready.store(true, std::memory_order_release);
+        made[b].ready.notify_one();
     };
-    auto buildNext = [&] {
+    // Claims the next block and makes it; false when none is left.
+    auto buildNext = [&](bool keepWithin) {
         const qsizetype b = next.fetch_add(1);
         if (b >= blocks)
             return false;
-        build(b);
-        made[b].ready.store(true, std::memory_order_release);
-        made[b].ready.notify_one();
+        for (qsizetype w = written.load(); keepWithin && b >= w + kAhead; w = written.load())
+            written.wait(w);
+        rows.appendUtf8Lines(b * kRowsABlock, std::min(rows.size(), (b + 1) * kRowsABlock), "\r\n", made[b].text);
+        finish(b);
         return true;
     };
     std::jthread helper;
     if (blocks > 1) {
-        helper = std::jthread([&] {
-            try {
-                while (buildNext()) {
+        try {
+            helper = std::jthread([&] {
+                try {
+                    while (buildNext(true)) {
+                    }
+                } catch (...) {
+                    // Out of memory: the writer learns of it at the block it waits for.
+                    helperFailure = std::current_exception();
+                    helperFailed.store(true, std::memory_order_release);
+                    next.store(blocks);
+                    for (qsizetype b = 0; b < blocks; ++b)
+                        finish(b);
                 }
-            } catch (...) {
-                // Out of memory: the writer learns of it at the block it waits for.
-                helperFailure = std::current_exception();
-                next.store(blocks);
-                for (qsizetype b = 0; b < blocks; ++b) {
-                    made[b].ready.store(true, std::memory_order_release);
-                    made[b].ready.notify_one();
-                }
-            }
-        });
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had: this one makes every block.
+        }
     }
     // A failed write ends the helper after its current block.
-    const auto stopHelper = qScopeGuard([&] { next.store(blocks); });
+    const auto stopHelper = qScopeGuard([&] {
+        next.store(blocks);
+        written.store(blocks);
+        written.notify_one();
+    });
 
     auto *file = qobject_cast<QFileDevice *>(&device);
     qint64 offset = 0;
     for (qsizetype b = 0; b < blocks; ++b) {
         while (!made[b].ready.load(std::memory_order_acquire)) {
-            if (!buildNext())
+            if (!buildNext(false))
                 made[b].ready.wait(false, std::memory_order_acquire);
         }
-        if (helperFailure)
+        if (helperFailed.load(std::memory_order_acquire))
             std::rethrow_exception(helperFailure);
         // A disk that fills up takes part of a block; the next write then
         // fails and says why.
         const char *data = made[b].text.data();
         qint64 left = qint64(made[b].text.size());
         while (left > 0) {
-            const qint64 written = device.write(data, left);
-            if (written <= 0)
+            const qint64 done = device.write(data, left);
+            if (done <= 0)
                 throw Failure(device.errorString());
-            data += written;
-            left -= written;
+            data += done;
+            left -= done;
         }
         if (file)
             startWriteback(int(file->handle()), offset, qint64(made[b].text.size()));
         offset += qint64(made[b].text.size());
         std::string().swap(made[b].text);
+        written.store(b + 1);
+        written.notify_one();
     }
 }
 

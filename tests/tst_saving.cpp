@@ -24,6 +24,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 #include <QXmlStreamReader>
 
 #include <QtGui/private/qzipreader_p.h>
@@ -270,6 +271,33 @@ private Q_SLOTS:
         writeResults(rows, buffer);
         QCOMPARE(buffer.size(), expected.size());
         QVERIFY(buffer.data() == expected);
+    }
+
+    void slowDevice()
+    {
+        // A disk slower than the text is made: the other thread waits for
+        // the writing instead of running ahead, and every row still comes
+        // once, in order.
+        class Slow : public QBuffer
+        {
+        protected:
+            qint64 writeData(const char *data, qint64 size) override
+            {
+                QThread::msleep(3);
+                return QBuffer::writeData(data, size);
+            }
+        };
+        NameResults rows;
+        QByteArray expected;
+        for (int i = 0; i < 700000; ++i) {
+            const QString row = QStringLiteral("Row %1").arg(i);
+            rows.append(row);
+            expected += row.toUtf8() + "\r\n";
+        }
+        Slow device;
+        QVERIFY(device.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        writeResults(rows, device);
+        QVERIFY(device.data() == expected);
     }
 
     void failingDeviceMidway()
