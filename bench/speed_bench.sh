@@ -82,6 +82,6 @@ target "import of a 1,000,000-line file" "$import" "$limit_whole" 800
 target "refill of a 1,000,000-name user list" "$refill" "$limit_whole" 500
 target "process start to main window mapped (built-in lists)" "$startup" "$limit_whole" 250
 target "two-cell workbook" "$book" "$limit_whole" 3000
-row "  libxlsxwriter alone, its own process (ratio: workbook / it)" "$book_floor" "$(ratio "$book" "$book_floor")" "" ""
-row "  libxlsxwriter alone, in the program's process (the same)" "$book_inside" "$(ratio "$book" "$book_inside")" "" ""
+row "  libxlsxwriter alone, own process (workbook / it)" "$book_floor" "$(ratio "$book" "$book_floor")" "" ""
+row "  libxlsxwriter alone, program's process (workbook / it)" "$book_inside" "$(ratio "$book" "$book_inside")" "" ""
 row "memory held for the results (MiB)" "$memory" "" "$(met "$memory" 24)" "<= 24 MiB"
