@@ -9,7 +9,7 @@
 #include "settingsstore.h"
 #include "shell.h"
 #include "skin.h"
-#include "spreadsheet.h"
+#include "xlsxspreadsheet.h"
 
 #include <QApplication>
 #include <QStandardPaths>

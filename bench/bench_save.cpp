@@ -10,6 +10,7 @@
 #include "resultsmodel.h"
 #include "saving.h"
 #include "spreadsheet.h"
+#include "xlsxspreadsheet.h"
 
 #include <QApplication>
 #include <QDir>

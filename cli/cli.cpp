@@ -2,6 +2,7 @@
 
 #include "commandline.h"
 #include "generatecommand.h"
+#include "output.h"
 #include "programfolder.h"
 
 #include <QCoreApplication>
@@ -16,10 +17,18 @@ int runCommandLine(const QStringList &arguments, const Locations &locations)
     const ParsedCommandLine parsed = parseCommandLine(arguments);
     switch (parsed.action) {
     case ParsedCommandLine::Action::Help:
-        std::fputs(usageText(parsed.command).toLocal8Bit().constData(), stdout);
-        return 0;
     case ParsedCommandLine::Action::Version:
-        std::printf("quillfen %s\n", QCoreApplication::applicationVersion().toLocal8Bit().constData());
+        try {
+            writeStandardOutput(
+                (parsed.action == ParsedCommandLine::Action::Help
+                     ? usageText(parsed.command)
+                     : QStringLiteral("quillfen %1\n").arg(QCoreApplication::applicationVersion()))
+                    .toUtf8()
+                    .toStdString());
+        } catch (const Failure &failure) {
+            std::fprintf(stderr, "quillfen: %s\n", failure.what());
+            return 1;
+        }
         return 0;
     case ParsedCommandLine::Action::Fail:
         std::fprintf(stderr, "quillfen: %s\n%s", parsed.error.toLocal8Bit().constData(),

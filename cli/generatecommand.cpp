@@ -13,9 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
-#include <csignal>
 #include <cstdio>
 #include <optional>
 
@@ -27,44 +25,6 @@ void printError(const QString &message)
 {
     std::fprintf(stderr, "quillfen: %s\n", message.toLocal8Bit().constData());
 }
-
-// Ctrl+C or a polite kill during a long run: stop drawing, let the output
-// files clean up after themselves (no half file is left), then end as the
-// signal would have ended the program.
-volatile std::sig_atomic_t g_stopSignal = 0;
-
-extern "C" void requestStop(int signal)
-{
-    g_stopSignal = signal;
-}
-
-struct Interrupted {
-};
-
-class StopOnSignal
-{
-public:
-    StopOnSignal()
-    {
-        // A signal the program was started to ignore (nohup, a background
-        // job) stays ignored.
-        m_int = std::signal(SIGINT, requestStop);
-        if (m_int == SIG_IGN)
-            std::signal(SIGINT, SIG_IGN);
-        m_term = std::signal(SIGTERM, requestStop);
-        if (m_term == SIG_IGN)
-            std::signal(SIGTERM, SIG_IGN);
-    }
-    ~StopOnSignal()
-    {
-        std::signal(SIGINT, m_int);
-        std::signal(SIGTERM, m_term);
-    }
-
-private:
-    void (*m_int)(int);
-    void (*m_term)(int);
-};
 
 struct LoadedList {
     bool used = false;
@@ -185,32 +145,18 @@ int runGenerate(const GenerateRequest &request, const QString &databaseFile, con
     std::uint64_t made = count;
     const std::uint64_t lasts = last.pool.isEmpty() ? 1 : std::uint64_t(last.pool.distinctCount());
 
-    StopOnSignal stopOnSignal;
     try {
-    QFile standardOutput;
-    QSaveFile file;
-    std::unique_ptr<NameWriter> writer;
-    try {
-        if (request.format == OutputFormat::Workbook) {
-            writer = makeWorkbookWriter(request.output, part, request.cells);
-        } else {
-            QIODevice *device = nullptr;
-            if (request.output.isEmpty()) {
-                if (!standardOutput.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
-                    throw Failure(standardOutput.errorString());
-                device = &standardOutput;
-            } else {
-                file.setFileName(request.output);
-                // A folder that cannot be written, holding a file that can:
-                // write that file in place rather than refuse.
-                file.setDirectWriteFallback(true);
-                if (!file.open(QIODevice::WriteOnly))
-                    throw Failure(QStringLiteral("%1: '%2'").arg(file.errorString(), request.output));
-                device = &file;
-            }
-            writer = request.format == OutputFormat::Csv ? makeCsvWriter(*device, part, middle != MiddleName::None)
-                                                         : makeTextWriter(*device, part, request.crlf);
-        }
+        // Declared first, so that the writer, which writes into it, goes first.
+        std::unique_ptr<Output> output = request.output.isEmpty() || request.output == QLatin1String("-")
+                                              ? Output::standardOutput()
+                                              : Output::open(QFile::encodeName(request.output), request.output);
+        std::unique_ptr<NameWriter> writer;
+        if (request.format == OutputFormat::Workbook)
+            writer = makeWorkbookWriter(std::move(output), part, request.cells);
+        else if (request.format == OutputFormat::Csv)
+            writer = makeCsvWriter(*output, part, middle != MiddleName::None);
+        else
+            writer = makeTextWriter(*output, part, request.crlf);
 
         ProgressLine progress(count);
         std::uint64_t written = 0;
@@ -222,9 +168,7 @@ int runGenerate(const GenerateRequest &request, const QString &databaseFile, con
                                                                         : std::uint64_t(lastId);
                 counter->add(id);
             }
-            if ((++written & 0xFFFF) == 0 && g_stopSignal)
-                throw Interrupted();
-            progress.update(written);
+            progress.update(++written);
         };
         if (ownDraw) {
             const PartDraw firstDraw(first.pool, request.weighted ? &first.table : nullptr);
@@ -237,9 +181,7 @@ int runGenerate(const GenerateRequest &request, const QString &databaseFile, con
                                                writer->write(f, l);
                                            if (counter)
                                                counter->add(key);
-                                           if ((++written & 0xFFFF) == 0 && g_stopSignal)
-                                               throw Interrupted();
-                                           progress.update(written);
+                                           progress.update(++written);
                                        },
                                        counter.has_value());
         } else if (request.unique) {
@@ -248,22 +190,16 @@ int runGenerate(const GenerateRequest &request, const QString &databaseFile, con
             drawNames(random, first.pool, last.pool, count, sink);
         }
         progress.clear();
+        // The workbook commits its own output when it closes.
         writer->finish();
-        if (file.isOpen() && !file.commit())
-            throw Failure(QStringLiteral("%1: '%2'").arg(file.errorString(), request.output));
+        if (output)
+            output->commit();
     } catch (const Failure &failure) {
         printError(failure.description());
         return 1;
     } catch (const std::bad_alloc &) {
         printError(QStringLiteral("Out of memory"));
         return 1;
-    }
-    } catch (const Interrupted &) {
-        // The writer and the output file are gone: end by the signal itself.
-        const int signal = g_stopSignal;
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
-        return 128 + signal;
     }
 
     if (made < count)
@@ -311,21 +247,18 @@ int runList(const ListRequest &request, const QString &databaseFile)
         return 1;
     }
     const NameRows &rows = request.kind == ImportKind::FirstNames ? firstNames.rows() : lastNames.rows();
-    QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        printError(out.errorString());
-        return 1;
-    }
-    QByteArray block;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        block.append(rows.at(i).toUtf8()).append('\n');
-        if (block.size() >= (1 << 20) || i + 1 == rows.size()) {
-            if (out.write(block) != block.size()) {
-                printError(out.errorString());
-                return 1;
-            }
-            block.clear();
+    try {
+        const std::unique_ptr<Output> out = Output::standardOutput();
+        auto writer = makeTextWriter(*out, NamePart::FirstOnly, false);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QByteArray name = rows.at(i).toUtf8();
+            writer->write(std::string_view(name.constData(), size_t(name.size())), {});
         }
+        writer->finish();
+        out->commit();
+    } catch (const Failure &failure) {
+        printError(failure.description());
+        return 1;
     }
     return 0;
 }

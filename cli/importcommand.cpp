@@ -1,6 +1,7 @@
 #include "commandline.h"
 #include "generatecommand.h"
 #include "nameimport.h"
+#include "output.h"
 
 #include <cstdio>
 
@@ -52,7 +53,13 @@ int runImport(const ImportRequest &request, const QString &databaseFile)
                       << counted(report.cut, "name cut to 50 characters", "names cut to 50 characters")
                       << QStringLiteral("encoding %1").arg(report.encoding);
             }
-            print(stdout, QStringLiteral("%1: %2").arg(path, parts.join(QStringLiteral(", "))));
+            try {
+                writeStandardOutput(QStringLiteral("%1: %2\n").arg(path, parts.join(QStringLiteral(", "))).toUtf8().toStdString());
+            } catch (const Failure &failure) {
+                // The names are stored; only the report was lost.
+                print(stderr, QStringLiteral("quillfen: %1").arg(failure.description()));
+                allWell = false;
+            }
         }
     };
     importAll(request.firstFiles, ImportKind::FirstNames);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "generator.h"
+#include "output.h"
+#include "workbook.h"
 
 #include <QString>
 
@@ -9,6 +11,10 @@
 #include <string_view>
 
 class QIODevice;
+
+namespace quillfen {
+class NameResults;
+}
 
 namespace quillfen {
 
@@ -31,24 +37,47 @@ private:
     std::string m_joined;
 };
 
-// One name a line, UTF-8; LF, or CR LF as results.txt has them.
+// A device as a sink: for writing into memory or a device Qt opened.
+class DeviceSink final : public ByteSink
+{
+public:
+    explicit DeviceSink(QIODevice &device) : m_device(device) {}
+    using ByteSink::write;
+    void write(const char *data, size_t size) override;
+
+private:
+    QIODevice &m_device;
+};
+
+// One name a line, UTF-8; LF, or CR LF as results.txt has them. To a
+// terminal, control characters in names are shown escaped (\x1b).
+std::unique_ptr<NameWriter> makeTextWriter(ByteSink &sink, NamePart part, bool crlf);
 std::unique_ptr<NameWriter> makeTextWriter(QIODevice &device, NamePart part, bool crlf);
 
 // RFC 4180: a header line, CR LF line ends, fields quoted when they hold a
 // comma, a quote or a line end. Full names get two columns, first and last,
-// or three with a middle column.
+// or three with a middle column. A name a spreadsheet would take for a
+// formula is written as text (see appendCsvField).
+std::unique_ptr<NameWriter> makeCsvWriter(ByteSink &sink, NamePart part, bool middleColumn = false);
 std::unique_ptr<NameWriter> makeCsvWriter(QIODevice &device, NamePart part, bool middleColumn = false);
 
-// One CSV field as RFC 4180 wants it, appended to out.
+// One CSV field as RFC 4180 wants it, appended to out. A field that begins
+// with =, +, -, @, a tab or a carriage return gets a leading apostrophe and
+// quotes, so that spreadsheet programs show it as text instead of running it.
 void appendCsvField(std::string &out, std::string_view field);
 
-// A workbook holds at most this many rows.
-inline constexpr quint64 kWorkbookRows = 1048576;
+// Every row of the results followed by CR LF, UTF-8 without a byte-order
+// mark, as results.txt holds them.
+void writeResults(const NameResults &rows, ByteSink &sink);
+void writeResults(const NameResults &rows, QIODevice &device);
 
-// A new .xlsx workbook in the window's two forms: the whole name in column A
-// (cells 1), or a full name split over columns A and B (cells 2); one name a
-// row from row 1. Written in libxlsxwriter's constant-memory mode; the file
-// appears at path only once it is complete.
-std::unique_ptr<NameWriter> makeWorkbookWriter(const QString &path, NamePart part, int cells);
+// Replaces the file at nativePath with the results as writeResults writes
+// them; a failure leaves any earlier file as it was and names shown.
+void saveResults(const NameResults &rows, const QByteArray &nativePath, const QString &shown);
+
+// A workbook in the window's two forms: the whole name in column A (cells
+// 1), or a full name split over columns A and B (cells 2); one name a row
+// from row 1. It reaches the output only once it is complete.
+std::unique_ptr<NameWriter> makeWorkbookWriter(std::unique_ptr<Output> output, NamePart part, int cells);
 
 } // namespace quillfen

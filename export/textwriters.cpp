@@ -1,22 +1,65 @@
 #include "failure.h"
+#include "filesystem.h"
 #include "namewriter.h"
+#include "nameresults.h"
 
+#include <QFile>
 #include <QIODevice>
+#include <QScopeGuard>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 namespace quillfen {
 
 namespace {
+
+// C0 controls, DEL and the C1 controls (U+0080 to U+009F, C2 80 to C2 9F in
+// UTF-8) would drive a terminal instead of showing.
+bool needsEscape(std::string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F)
+            return true;
+        if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0)
+            return true;
+    }
+    return false;
+}
+
+void appendEscaped(std::string &out, std::string_view text)
+{
+    static const char hex[] = "0123456789abcdef";
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            out.append("\\x").append(1, hex[byte >> 4]).append(1, hex[byte & 15]);
+        } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+            const auto code = static_cast<unsigned char>(text[++i]);
+            out.append("\\u00").append(1, hex[code >> 4]).append(1, hex[code & 15]);
+        } else {
+            out.push_back(char(byte));
+        }
+    }
+}
 
 // Bytes gathered into one large block a write: a million names are one
 // system call per megabyte, not one per name.
 class BufferedWriter : public NameWriter
 {
 public:
-    BufferedWriter(QIODevice &device, NamePart part)
-        : m_device(device), m_part(part), m_buffer(new char[kBlock + kSlack])
+    BufferedWriter(ByteSink &sink, NamePart part)
+        : m_sink(sink), m_part(part), m_escape(sink.isTerminal()), m_buffer(new char[kBlock + kSlack])
     {
+    }
+    BufferedWriter(std::unique_ptr<ByteSink> owned, NamePart part) : BufferedWriter(*owned, part)
+    {
+        m_owned = std::move(owned);
     }
 
     void finish() override { flush(); }
@@ -31,6 +74,11 @@ protected:
         // An empty part may have no storage at all: memcpy wants a real pointer.
         if (text.empty())
             return;
+        if (m_escape && needsEscape(text)) {
+            m_escaped.clear();
+            appendEscaped(m_escaped, text);
+            text = m_escaped;
+        }
         if (m_used + text.size() > kBlock + kSlack) {
             flush();
             if (text.size() > kBlock) {
@@ -60,20 +108,19 @@ protected:
         m_used = 0;
     }
 
-    QIODevice &m_device;
+    ByteSink &m_sink;
     NamePart m_part;
 
 private:
     void writeOut(const char *data, size_t size)
     {
-        if (size == 0)
-            return;
-        const qint64 written = m_device.write(data, qint64(size));
-        if (written != qint64(size))
-            throw Failure(m_device.errorString().isEmpty() ? QStringLiteral("The output could not be written.")
-                                                           : m_device.errorString());
+        if (size != 0)
+            m_sink.write(data, size);
     }
 
+    std::unique_ptr<ByteSink> m_owned;
+    bool m_escape;
+    std::string m_escaped;
     std::unique_ptr<char[]> m_buffer;
     size_t m_used = 0;
 };
@@ -81,8 +128,9 @@ private:
 class TextWriter final : public BufferedWriter
 {
 public:
-    TextWriter(QIODevice &device, NamePart part, bool crlf)
-        : BufferedWriter(device, part), m_lineEnd(crlf ? "\r\n" : "\n")
+    template<typename Sink>
+    TextWriter(Sink &&sink, NamePart part, bool crlf)
+        : BufferedWriter(std::forward<Sink>(sink), part), m_lineEnd(crlf ? "\r\n" : "\n")
     {
     }
 
@@ -129,8 +177,9 @@ private:
 class CsvWriter final : public BufferedWriter
 {
 public:
-    CsvWriter(QIODevice &device, NamePart part, bool middleColumn)
-        : BufferedWriter(device, part), m_middleColumn(middleColumn && part == NamePart::FirstAndLast)
+    template<typename Sink>
+    CsvWriter(Sink &&sink, NamePart part, bool middleColumn)
+        : BufferedWriter(std::forward<Sink>(sink), part), m_middleColumn(middleColumn && part == NamePart::FirstAndLast)
     {
         switch (part) {
         case NamePart::FirstAndLast:
@@ -216,11 +265,14 @@ void NameWriter::writeWithMiddle(std::string_view first, std::string_view middle
 
 void appendCsvField(std::string &out, std::string_view field)
 {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    const bool formula = !field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos;
+    if (!formula && field.find_first_of(",\"\r\n") == std::string_view::npos) {
         out.append(field);
         return;
     }
     out.push_back('"');
+    if (formula)
+        out.push_back('\'');
     for (char c : field) {
         if (c == '"')
             out.push_back('"');
@@ -229,14 +281,126 @@ void appendCsvField(std::string &out, std::string_view field)
     out.push_back('"');
 }
 
+void DeviceSink::write(const char *data, size_t size)
+{
+    // A device may take part of it and then say why it takes no more.
+    while (size > 0) {
+        const qint64 done = m_device.write(data, qint64(size));
+        if (done <= 0)
+            throw Failure(m_device.errorString().isEmpty() ? QStringLiteral("The output could not be written.")
+                                                           : m_device.errorString());
+        data += done;
+        size -= size_t(done);
+    }
+}
+
+std::unique_ptr<NameWriter> makeTextWriter(ByteSink &sink, NamePart part, bool crlf)
+{
+    return std::make_unique<TextWriter>(sink, part, crlf);
+}
+
 std::unique_ptr<NameWriter> makeTextWriter(QIODevice &device, NamePart part, bool crlf)
 {
-    return std::make_unique<TextWriter>(device, part, crlf);
+    return std::make_unique<TextWriter>(std::make_unique<DeviceSink>(device), part, crlf);
+}
+
+std::unique_ptr<NameWriter> makeCsvWriter(ByteSink &sink, NamePart part, bool middleColumn)
+{
+    return std::make_unique<CsvWriter>(sink, part, middleColumn);
 }
 
 std::unique_ptr<NameWriter> makeCsvWriter(QIODevice &device, NamePart part, bool middleColumn)
 {
-    return std::make_unique<CsvWriter>(device, part, middleColumn);
+    return std::make_unique<CsvWriter>(std::make_unique<DeviceSink>(device), part, middleColumn);
+}
+
+void writeResults(const NameResults &rows, ByteSink &sink)
+{
+    // Blocks of rows are made into text on two threads while this one writes
+    // the finished blocks in order. The helper stays at most a few blocks
+    // ahead of the writing: a slow disk never brings the whole list into
+    // memory as text.
+    constexpr qsizetype kRowsABlock = 1 << 16;
+    constexpr qsizetype kAhead = 4;
+    const qsizetype blocks = (rows.size() + kRowsABlock - 1) / kRowsABlock;
+    struct Block {
+        std::string text;
+        std::atomic<bool> ready{false};
+    };
+    std::unique_ptr<Block[]> made(new Block[size_t(blocks)]);
+    std::atomic<qsizetype> next{0};
+    std::atomic<qsizetype> written{0};
+    std::atomic<bool> helperFailed{false};
+    std::exception_ptr helperFailure;
+    auto finish = [&](qsizetype b) {
+        made[b].ready.store(true, std::memory_order_release);
+        made[b].ready.notify_one();
+    };
+    // Claims the next block and makes it; false when none is left.
+    auto buildNext = [&](bool keepWithin) {
+        const qsizetype b = next.fetch_add(1);
+        if (b >= blocks)
+            return false;
+        for (qsizetype w = written.load(); keepWithin && b >= w + kAhead; w = written.load())
+            written.wait(w);
+        rows.appendUtf8Lines(b * kRowsABlock, std::min(rows.size(), (b + 1) * kRowsABlock), "\r\n", made[b].text);
+        finish(b);
+        return true;
+    };
+    std::jthread helper;
+    if (blocks > 1) {
+        try {
+            helper = std::jthread([&] {
+                try {
+                    while (buildNext(true)) {
+                    }
+                } catch (...) {
+                    // Out of memory: the writer learns of it at the block it waits for.
+                    helperFailure = std::current_exception();
+                    helperFailed.store(true, std::memory_order_release);
+                    next.store(blocks);
+                    for (qsizetype b = 0; b < blocks; ++b)
+                        finish(b);
+                }
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had: this one makes every block.
+        }
+    }
+    // A failed write ends the helper after its current block.
+    const auto stopHelper = qScopeGuard([&] {
+        next.store(blocks);
+        written.store(blocks);
+        written.notify_one();
+    });
+
+    for (qsizetype b = 0; b < blocks; ++b) {
+        while (!made[b].ready.load(std::memory_order_acquire)) {
+            if (!buildNext(false))
+                made[b].ready.wait(false, std::memory_order_acquire);
+        }
+        if (helperFailed.load(std::memory_order_acquire))
+            std::rethrow_exception(helperFailure);
+        sink.write(made[b].text);
+        std::string().swap(made[b].text);
+        written.store(b + 1);
+        written.notify_one();
+    }
+}
+
+void writeResults(const NameResults &rows, QIODevice &device)
+{
+    DeviceSink sink(device);
+    writeResults(rows, sink);
+}
+
+void saveResults(const NameResults &rows, const QByteArray &nativePath, const QString &shown)
+{
+    // Last to go: the earlier file's blocks are freed after the save returns.
+    const ReplacedFile earlier(QFile::decodeName(nativePath));
+    const std::unique_ptr<Output> output = Output::open(nativePath, shown);
+    writeResults(rows, *output);
+    output->commit();
 }
 
 } // namespace quillfen

@@ -5,17 +5,13 @@
 #include <string_view>
 #include <utility>
 
-class QIODevice;
-
 namespace quillfen {
 
 class NameResults;
 
-// Every row followed by CR LF, UTF-8 without a byte-order mark.
-void writeResults(const NameResults &rows, QIODevice &device);
-
-// Replaces the file at path as a whole: a save that fails leaves any earlier
-// file as it was. Failures carry the system's description.
+// Replaces the file at path as a whole with every row followed by CR LF,
+// UTF-8 without a byte-order mark: a save that fails leaves any earlier file
+// as it was. Failures carry the system's description.
 void SaveTextFile(const NameResults &rows, const QString &path);
 
 // A name split at single spaces for the two-cell layout: piece 1 and piece 2

@@ -684,7 +684,7 @@ private Q_SLOTS:
             process.start(f.program, arguments);
             QVERIFY(process.waitForStarted());
             if (arguments.contains(QStringLiteral("xlsx")))
-                QTRY_VERIFY_WITH_TIMEOUT(!folder.entryList({QStringLiteral(".out.xlsx.*.part")}, QDir::Files | QDir::Hidden).isEmpty(), 20000);
+                QTRY_VERIFY_WITH_TIMEOUT(!folder.entryList({QStringLiteral(".out.xlsx.*")}, QDir::Files | QDir::Hidden).isEmpty(), 20000);
             else
                 QTest::qWait(1000);
             process.terminate();
@@ -725,7 +725,7 @@ private Q_SLOTS:
         run = f.run(s({"generate", "--first", "a.txt", "--last", "b.txt", "-n", "1048577", "--format", "xlsx", "-o", "x.xlsx"}));
         QCOMPARE(run.status, 2);
         QVERIFY(!QFile::exists(f.path(QStringLiteral("x.xlsx"))));
-        QCOMPARE(QDir(f.folder()).entryList({QStringLiteral(".*part")}, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(f.folder()).entryList({QStringLiteral(".x.xlsx.*")}, QDir::Files | QDir::Hidden), QStringList());
     }
 };
 

@@ -11,6 +11,8 @@
 #include "namelistmodel.h"
 #include "shell.h"
 #include "spreadsheet.h"
+#include "xlsxspreadsheet.h"
+#include "namewriter.h"
 
 #include <QBuffer>
 #include <QDir>
