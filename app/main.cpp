@@ -3,6 +3,7 @@
 #include "config.h"
 #include "dialogs.h"
 #include "form1.h"
+#include "output.h"
 #include "programfolder.h"
 #include "randomsource.h"
 #include "services.h"
@@ -30,6 +31,7 @@ Locations programLocations()
 
 int main(int argc, char *argv[])
 {
+    holdStandardStreams();
     // With arguments the program runs headless: no display, no window code.
     if (argc > 1) {
         QCoreApplication app(argc, argv);

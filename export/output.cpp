@@ -89,6 +89,8 @@ void unregisterTemporary(int slot)
         g_temporaries[slot].used.store(false);
 }
 
+std::atomic<bool> g_standardOutputClosed{false};
+
 mode_t processUmask()
 {
     static const mode_t mask = [] {
@@ -321,6 +323,8 @@ std::unique_ptr<Output> Output::standardOutput()
     state->fd = STDOUT_FILENO;
     std::unique_ptr<Output> output(new Output(std::move(state), QStringLiteral("standard output")));
     // A closed standard output is found before any work is done.
+    if (g_standardOutputClosed.load())
+        output->fail(EBADF);
     if (::fcntl(STDOUT_FILENO, F_GETFL) < 0)
         output->fail(errno);
     return output;
@@ -480,9 +484,27 @@ void Output::commit()
     s.committed = true;
 }
 
+void holdStandardStreams()
+{
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        if (fd == STDOUT_FILENO)
+            g_standardOutputClosed.store(true);
+        const int held = ::open("/dev/null", O_RDONLY);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
+}
+
 void writeStandardOutput(std::string_view text)
 {
-    if (::fcntl(STDOUT_FILENO, F_GETFL) < 0 || !writeAll(STDOUT_FILENO, text.data(), text.size()))
+    if (g_standardOutputClosed.load())
+        errno = EBADF;
+    if (g_standardOutputClosed.load() || ::fcntl(STDOUT_FILENO, F_GETFL) < 0
+        || !writeAll(STDOUT_FILENO, text.data(), text.size()))
         throw OutputFailure(QString::fromLocal8Bit(std::strerror(errno)), QStringLiteral("standard output"));
 }
 

@@ -89,6 +89,12 @@ private:
     QString m_shown;
 };
 
+// To be called first in main. A standard stream the process was started
+// without (>&-) would be taken by the next file opened, and names written
+// to "standard output" would land in it: each closed one is held by
+// /dev/null opened for reading, and standard output is then known closed.
+void holdStandardStreams();
+
 // Standard output for the command line's short texts (help, reports):
 // written at once, and a failure is a Failure like any output's.
 void writeStandardOutput(std::string_view text);

@@ -69,16 +69,22 @@ protected:
     // Room past the block for one whole line: a name is at most a few hundred bytes.
     static constexpr size_t kSlack = size_t(1) << 16;
 
-    void append(std::string_view text)
+    // A name's text: escaped when a terminal would act on it.
+    void appendName(std::string_view text)
     {
-        // An empty part may have no storage at all: memcpy wants a real pointer.
-        if (text.empty())
-            return;
         if (m_escape && needsEscape(text)) {
             m_escaped.clear();
             appendEscaped(m_escaped, text);
             text = m_escaped;
         }
+        append(text);
+    }
+
+    void append(std::string_view text)
+    {
+        // An empty part may have no storage at all: memcpy wants a real pointer.
+        if (text.empty())
+            return;
         if (m_used + text.size() > kBlock + kSlack) {
             flush();
             if (text.size() > kBlock) {
@@ -119,7 +125,11 @@ private:
     }
 
     std::unique_ptr<ByteSink> m_owned;
-    bool m_escape;
+
+protected:
+    const bool m_escape;
+
+private:
     std::string m_escaped;
     std::unique_ptr<char[]> m_buffer;
     size_t m_used = 0;
@@ -140,11 +150,11 @@ public:
             write(first, last);
             return;
         }
-        append(first);
+        appendName(first);
         append(' ');
-        append(middle);
+        appendName(middle);
         append(' ');
-        append(last);
+        appendName(last);
         append(m_lineEnd);
         flushIfFull();
     }
@@ -153,15 +163,15 @@ public:
     {
         switch (m_part) {
         case NamePart::FirstAndLast:
-            append(first);
+            appendName(first);
             append(' ');
-            append(last);
+            appendName(last);
             break;
         case NamePart::FirstOnly:
-            append(first);
+            appendName(first);
             break;
         case NamePart::LastOnly:
-            append(last);
+            appendName(last);
             break;
         case NamePart::None:
             return;
@@ -247,12 +257,18 @@ private:
     void appendField(std::string_view field)
     {
         m_field.clear();
+        if (m_escape && needsEscape(field)) {
+            m_plain.clear();
+            appendEscaped(m_plain, field);
+            field = m_plain;
+        }
         appendCsvField(m_field, field);
         append(m_field);
     }
 
     bool m_middleColumn;
     std::string m_field;
+    std::string m_plain;
 };
 
 } // namespace

@@ -1,0 +1,42 @@
+#pragma once
+
+// The real program in a temporary program folder, run as a user would run
+// it from a shell: no display in its environment, a home of its own.
+
+#include "namedatabase.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStringList>
+
+namespace quillfen {
+
+struct Run {
+    int status = -1;
+    // The signal that ended it, or 0.
+    int signal = 0;
+    QByteArray out;
+    QByteArray err;
+    QStringList lines() const;
+};
+
+class ProgramFolder : public DatabaseFolder
+{
+public:
+    ProgramFolder();
+
+    QProcessEnvironment environment() const;
+    void start(QProcess &process, const QStringList &arguments) const;
+    Run run(const QStringList &arguments, int timeout = 120000) const;
+    // A bash command line with "$Q" standing for the program, for what only
+    // a shell does: closed streams, ignored signals, pipes.
+    Run shell(const QString &command, int timeout = 120000) const;
+
+    QString program;
+};
+
+void writeFile(const QString &path, const QByteArray &bytes);
+QByteArray readFile(const QString &path);
+QStringList s(std::initializer_list<const char *> texts);
+
+} // namespace quillfen
