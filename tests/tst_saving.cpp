@@ -35,6 +35,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace quillfen;
 
@@ -225,6 +226,38 @@ private Q_SLOTS:
             check(r);
             if (QTest::currentTestFailed())
                 return;
+        }
+        if (geteuid() == 0 && !qEnvironmentVariableIsSet("QUILLFEN_OWN_NAMESPACE")) {
+            // A folder that takes no new file, holding a results.txt the user
+            // may write: the old file stays whole when the new one does not
+            // fit, since the space is reserved before a byte of it changes.
+            QFile::setPermissions(dir.path(), QFile::Permissions(0x7755));
+            const QString locked = disk + QStringLiteral("/locked");
+            const QString inPlace = locked + QStringLiteral("/results.txt");
+            QVERIFY(QDir().mkpath(locked));
+            const QByteArray earlier = QByteArray("earlier results\r\n").repeated(1000);
+            QFile old(inPlace);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(earlier);
+            old.close();
+            QFile::setPermissions(inPlace, QFile::Permissions(0x6666));
+            QFile::setPermissions(locked, QFile::Permissions(0x5555));
+            const auto unlock = qScopeGuard([&] { QFile::setPermissions(locked, QFile::Permissions(0x7755)); });
+            Results r({});
+            for (int i = 0; i < 70000; ++i)
+                r.window->results().append(u"Somebody Somewhere");
+            QVERIFY(asUnprivileged([&] {
+                r.setFolder(locked);
+                r.save();
+                const QStringList boxes = r.f.dialogs.messages();
+                return boxes.size() == 1
+                    && boxes.first().startsWith(QStringLiteral("No space left on device: '%1'").arg(inPlace))
+                    && boxes.first().contains(QStringLiteral("PushButton2_Click at line 122\r"));
+            }));
+            QCOMPARE(readAll(inPlace), earlier);
+            QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("results.txt")});
+            QFile::setPermissions(locked, QFile::Permissions(0x7755));
+            QVERIFY(QDir(locked).removeRecursively());
         }
         {
             // A disk already full and a list small enough to sit in a buffer.
@@ -428,6 +461,37 @@ private Q_SLOTS:
             r.save();
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 5);
         QCOMPARE(QSet<QUrl>(r.f.shell.opened.begin(), r.f.shell.opened.end()).size(), 5);
+    }
+
+    // A save killed half way never leaves a broken workbook under its final
+    // name: the workbook is written under a hidden temporary name and takes
+    // its name only when whole.
+    void workbookKilled()
+    {
+        Results r({QStringLiteral("Ann Doe"), QStringLiteral("Bo Roe")});
+        XlsxSpreadsheet sheet(r.f.shell);
+        const QString folder = r.f.path(QStringLiteral("sheets"));
+        QVERIFY(QDir().mkpath(folder));
+        const pid_t child = fork();
+        if (child == 0) {
+            sheet.newWorkbook(folder);
+            for (int row = 1; row <= 20000; ++row)
+                sheet.setCellUtf8(row, 1, "Somebody Somewhere");
+            sheet.autoFitColumns();
+            raise(SIGKILL);
+            _exit(0);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.xlsx")}, QDir::Files), QStringList());
+        // At most the one hidden temporary file, and the next save is whole.
+        QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).size() <= 1);
+        sheet.newWorkbook(folder);
+        sheet.setCellUtf8(1, 1, "Ann Doe");
+        sheet.autoFitColumns();
+        sheet.makeVisible([](const QString &) {});
+        QCOMPARE(cells(sheet.lastFile()), (QMap<QString, QString>{{QStringLiteral("A1"), QStringLiteral("Ann Doe")}}));
     }
 
     void workbookFolderMissing()
