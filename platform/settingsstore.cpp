@@ -143,7 +143,10 @@ void IniSettingsStore::write(const QString &application, const QString &section,
     // every option it has just read.
     if (ini::value(*text, section, key) == value)
         return;
-    if (!replaceFile(writtenFile(path), ini::withValue(*text, section, key, value)))
+    const QByteArray changed = ini::withValue(*text, section, key, value);
+    // A file that ends inside an open quote would take the new line into
+    // that value: such a file is left alone.
+    if (ini::value(changed, section, key) != value || !replaceFile(writtenFile(path), changed))
         fail();
 }
 

@@ -292,6 +292,20 @@ private Q_SLOTS:
             QCOMPARE(failure.description(), QStringLiteral("Could not write the settings file %1.").arg(folderInstead));
         }
         QVERIFY(QFileInfo(folderInstead).isDir());
+
+        // A file that ends inside an open quote would take the new line into
+        // that value: it is left as it was.
+        const QByteArray open = "[Other]\nk=\"no end\n";
+        {
+            QFile file(path);
+            QVERIFY(file.remove());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(open);
+        }
+        QVERIFY_THROWS_EXCEPTION(Failure, settings.setText(QStringLiteral("Text1"), QStringLiteral("5")));
+        QFile unchanged(path);
+        QVERIFY(unchanged.open(QIODevice::ReadOnly));
+        QCOMPARE(unchanged.readAll(), open);
     }
 
     void errorBoxText()
