@@ -66,8 +66,12 @@ QStringList storedRows(DbConnection &connection, const char *select, const char 
         records.open(select, connection);
     }
     QStringList rows;
+    bool null = false;
     while (!records.eof()) {
-        rows << records.field(column);
+        const QString row = records.field(column, &null);
+        // A null row holds no name: nothing to put back.
+        if (!null)
+            rows << row;
         records.moveNext();
     }
     records.close();

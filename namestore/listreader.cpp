@@ -27,10 +27,13 @@ void readColumn(DbConnection &connection, const char *select, const char *column
     DbRecordSet records;
     records.open(select, connection);
     QString shown;
+    bool null = false;
     while (!records.eof()) {
         shown.clear();
-        appendProperCase(shown, records.field(column));
-        out.push_back(shown);
+        appendProperCase(shown, records.field(column, &null));
+        // A null row holds no name.
+        if (!null)
+            out.push_back(shown);
         records.moveNext();
     }
     records.close();
@@ -50,18 +53,16 @@ void readStoredNames(const QString &databaseFile, NameSource source, ImportKind 
     sqlite3 *db = connection.handle();
     sqlite3_stmt *statement = nullptr;
     auto fail = [&](int code) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_finalize(statement);
-        throw DatabaseFailure(message, code);
+        connection.fail(code);
     };
     int rc = sqlite3_prepare_v2(db, select, -1, &statement, nullptr);
     if (rc != SQLITE_OK)
         fail(rc);
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        if (sqlite3_column_type(statement, 0) == SQLITE_NULL) {
-            sqlite3_finalize(statement);
-            throw DatabaseFailure(QStringLiteral("Invalid use of Null"), SQLITE_MISMATCH);
-        }
+        // A null row holds no name.
+        if (sqlite3_column_type(statement, 0) == SQLITE_NULL)
+            continue;
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
         sink(std::string_view(text, size_t(sqlite3_column_bytes(statement, 0))));
     }

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QStringEncoder>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -139,23 +141,54 @@ ImportReport importNameFile(const QString &databaseFile, const QString &path, Im
             end -= bytes;
         inserted = 0;
     };
+    const char *insert = insertStatement(source, kind);
+    // Stores the inserted names again after the engine lost them. On a
+    // nearly full disk the whole batch may no longer fit: the names go in
+    // again in pieces, halved after each piece that does not fit, so
+    // that what fits is kept, in the file's order.
+    const auto keepInPieces = [&] {
+        size_t done = 0;
+        size_t piece = inserted;
+        while (done < inserted) {
+            const size_t count = std::min(piece, inserted - done);
+            try {
+                connection.begin();
+                for (size_t i = done; i < done + count; ++i)
+                    connection.executeUtf8(insert, nameAt(i));
+                connection.commit();
+                done += count;
+                report.stored += qint64(count);
+            } catch (const DatabaseFailure &failure) {
+                // The failure that lost them is the one reported.
+                connection.rollback();
+                if ((failure.code() & 0xff) != SQLITE_FULL || count == 1)
+                    break;
+                piece = (count + 1) / 2;
+            }
+        }
+        clearBatch();
+    };
+    const auto commitBatch = [&] {
+        try {
+            connection.commit();
+        } catch (const DatabaseFailure &failure) {
+            // A disk too full for the whole batch may hold part of it.
+            if ((failure.code() & 0xff) == SQLITE_FULL) {
+                connection.rollback();
+                keepInPieces();
+            }
+            throw;
+        }
+        report.stored += qint64(inserted);
+        clearBatch();
+    };
     if (opened) {
-        const char *insert = insertStatement(source, kind);
         const std::string insertGroup = insert ? groupInsert(insert) : std::string();
         NameFileReader reader(file);
         const auto keepBatch = [&] {
             if (connection.inTransaction() || inserted == 0)
                 return;
-            try {
-                connection.begin();
-                for (size_t i = 0; i < inserted; ++i)
-                    connection.executeUtf8(insert, nameAt(i));
-                connection.commit();
-                report.stored += qint64(inserted);
-            } catch (const DatabaseFailure &) {
-                // The failure of the insert is the one reported.
-            }
-            clearBatch();
+            keepInPieces();
         };
         // A failure at the name of row. A failure of the database itself ends
         // the import there, as if the file had ended after that name.
@@ -169,11 +202,6 @@ ImportReport importNameFile(const QString &databaseFile, const QString &path, Im
             }
             keepBatch();
             return more;
-        };
-        const auto commitBatch = [&] {
-            connection.commit();
-            report.stored += qint64(inserted);
-            clearBatch();
         };
         // Inserts the taken names one by one, each as its own step with the
         // line of where it stood.
@@ -307,9 +335,7 @@ ImportReport importNameFile(const QString &databaseFile, const QString &path, Im
 
     step(failed, 194, [&] {
         if (connection.state() != ObjectState::Closed) {
-            connection.commit();
-            report.stored += qint64(inserted);
-            clearBatch();
+            commitBatch();
             connection.close();
         }
     });

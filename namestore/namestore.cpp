@@ -8,6 +8,12 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <numeric>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace quillfen {
 
 QStringView cutName(QStringView name)
@@ -38,6 +44,35 @@ namespace {
 
 enum class Rows { All, Distinct };
 
+// The select orders the stored spellings; the list shows them proper-cased,
+// and the shown text decides the order (ılgaz is shown as Ilgaz and sorts
+// among the I's, not after Izzard). Names equal in the shown order keep the
+// select's order. Lists of ASCII names need none of this: the collation
+// ignores case.
+void orderAsShown(NameRows &rows)
+{
+    const qsizetype n = rows.size();
+    const SortKeyMaker maker;
+    std::string keys;
+    std::vector<size_t> ends(static_cast<size_t>(n));
+    for (qsizetype row = 0; row < n; ++row) {
+        maker.append(keys, rows.at(row));
+        ends[size_t(row)] = keys.size();
+    }
+    const auto key = [&](size_t row) {
+        const size_t begin = row == 0 ? 0 : ends[row - 1];
+        return std::string_view(keys).substr(begin, ends[row] - begin);
+    };
+    std::vector<size_t> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+    NameRows sorted;
+    sorted.reserve(n, rows.textSize());
+    for (const size_t row : order)
+        sorted.append(rows.at(qsizetype(row)));
+    rows = std::move(sorted);
+}
+
 void fillList(DbRecordSet &records, DbConnection &connection, const char *select, const char *column,
               NameListModel &list, Rows kind = Rows::All)
 {
@@ -48,11 +83,16 @@ void fillList(DbRecordSet &records, DbConnection &connection, const char *select
     // two spellings apart that proper case makes one (ılgaz and ILGAZ are
     // both Ilgaz; deleting it removes both).
     QSet<QString> shown;
+    bool null = false;
+    bool asciiOnly = true;
     try {
         while (!records.eof()) {
             cased.clear();
-            appendProperCase(cased, records.field(column));
-            if (kind == Rows::All || !std::as_const(shown).contains(cased)) {
+            const QString stored = records.field(column, &null);
+            asciiOnly = asciiOnly && std::all_of(stored.begin(), stored.end(), [](QChar c) { return c.unicode() < 0x80; });
+            appendProperCase(cased, stored);
+            // A null row holds no name.
+            if (!null && (kind == Rows::All || !std::as_const(shown).contains(cased))) {
                 rows.append(cased);
                 if (kind == Rows::Distinct)
                     shown.insert(cased);
@@ -64,6 +104,8 @@ void fillList(DbRecordSet &records, DbConnection &connection, const char *select
         records.close();
         throw;
     }
+    if (!asciiOnly)
+        orderAsShown(rows);
     list.assign(std::move(rows));
     if (records.state() != ObjectState::Closed)
         records.close();

@@ -150,11 +150,9 @@ void readNames(DbConnection &connection, const char *select, NameListModel &list
     sqlite3_stmt *statement = connection.prepared(select);
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        if (sqlite3_column_type(statement, 0) == SQLITE_NULL) {
-            sqlite3_reset(statement);
-            list.assign({});
-            throw DatabaseFailure(QStringLiteral("Invalid use of Null"), SQLITE_MISMATCH);
-        }
+        // A null row holds no name.
+        if (sqlite3_column_type(statement, 0) == SQLITE_NULL)
+            continue;
         const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
         const int bytes = sqlite3_column_bytes(statement, 0);
         if (!utf8 && bytes > 0) {
@@ -180,12 +178,23 @@ void makeEntries(const StoredNames &names, size_t begin, size_t end, int part, s
 {
     const SortKeyMaker maker;
     Widener widen;
+    QString shown;
     std::string &keys = sortKeys.keys[part];
     keys.reserve(size_t(names.begins[end] - names.begins[begin]) * 2 + (end - begin) * 4);
     for (size_t row = begin; row < end; ++row) {
         Entry &entry = entries[row];
         const size_t keyBegin = keys.size();
-        maker.append(keys, widen(names.at(row)));
+        // The shown (proper-cased) text decides the order: ılgaz is shown
+        // as Ilgaz and sorts among the I's. ASCII names order the same
+        // either way, as the collation ignores case.
+        const std::string_view name = names.at(row);
+        if (isAscii(name)) {
+            maker.append(keys, widen(name));
+        } else {
+            shown.clear();
+            appendProperCase(shown, widen(name));
+            maker.append(keys, shown);
+        }
         sortKeys.begins[row] = quint32(keyBegin);
         entry.keyLength = quint32(keys.size() - keyBegin);
         entry.row = quint32(row);

@@ -10,8 +10,8 @@ class NameListModel;
 // in table order), in proper case. SQLite's sorter would call the collation
 // some twenty times per name, where a sort key costs one call.
 //
-// A null value clears the list and fails, as the select that opens on it
-// (nulls sort first); any other failure leaves the list as it was.
+// A null value holds no name and is left out; a failure leaves the list as
+// it was.
 void fillSortedList(DbConnection &connection, const char *rowsInTableOrder, NameListModel &list);
 
 } // namespace quillfen

@@ -1,14 +1,16 @@
 #include "database.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <sqlite3.h>
 #include <unicode/ucol.h>
 #include <unicode/utypes.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace quillfen {
 
@@ -303,9 +305,17 @@ void DbConnection::open(const QString &file)
 {
     close();
     m_file = file;
-    // Never create: a missing file is a failure that names it.
-    if (!QFileInfo::exists(file))
-        throw DatabaseFailure(QStringLiteral("Could not find file '%1'.").arg(file), SQLITE_CANTOPEN);
+    // Never create: a missing file is a failure that names it. A path that
+    // cannot be looked up for another reason (a symlink loop, a folder
+    // without search permission) says why.
+    struct stat info;
+    if (::stat(QFile::encodeName(file).constData(), &info) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR || file.isEmpty())
+            throw DatabaseFailure(QStringLiteral("Could not find file '%1'.").arg(file), SQLITE_CANTOPEN);
+        throw DatabaseFailure(QStringLiteral("%1: '%2'").arg(QString::fromLocal8Bit(std::strerror(error)), file),
+                              SQLITE_CANTOPEN);
+    }
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
@@ -342,7 +352,10 @@ void DbConnection::close()
 void DbConnection::fail(int code) const
 {
     QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(code));
-    if (code == SQLITE_CANTOPEN || (code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_READONLY)
+    // The engine's messages name the file, as the program's other file
+    // messages do: "no such table" alone does not say which database. A
+    // refused name is the name's failure, not the file's.
+    if (!m_file.isEmpty() && (code & 0xff) != SQLITE_CONSTRAINT)
         message += QStringLiteral(": '%1'").arg(m_file);
     throw DatabaseFailure(message, code);
 }
@@ -449,6 +462,12 @@ void DbConnection::commit()
         execute("COMMIT");
 }
 
+void DbConnection::rollback()
+{
+    if (inTransaction())
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 bool DbConnection::inTransaction() const
 {
     return m_db && !sqlite3_get_autocommit(m_db);
@@ -502,7 +521,7 @@ void DbRecordSet::step()
     }
 }
 
-QString DbRecordSet::field(const char *column) const
+QString DbRecordSet::field(const char *column, bool *isNull) const
 {
     if (!m_statement || m_eof)
         throw DatabaseFailure(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."),
@@ -523,8 +542,11 @@ QString DbRecordSet::field(const char *column) const
             QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: %1")
                 .arg(QString::fromUtf8(column)),
             SQLITE_ERROR);
-    if (sqlite3_column_type(m_statement, m_lastIndex) == SQLITE_NULL)
-        throw DatabaseFailure(QStringLiteral("Invalid use of Null"), SQLITE_MISMATCH);
+    const bool null = sqlite3_column_type(m_statement, m_lastIndex) == SQLITE_NULL;
+    if (isNull)
+        *isNull = null;
+    if (null)
+        return QString();
     const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, m_lastIndex));
     return QString::fromUtf8(text, sqlite3_column_bytes(m_statement, m_lastIndex));
 }

@@ -65,6 +65,8 @@ public:
     // succeeds or fails on its own inside it.
     void begin();
     void commit();
+    // Ends an open transaction without keeping its changes; never fails.
+    void rollback();
     bool inTransaction() const;
 
     // Makes a function of one text available to this connection's
@@ -102,8 +104,9 @@ public:
     void open(const char *sql, DbConnection &connection, const QString &value);
     ObjectState state() const { return m_statement ? ObjectState::Open : ObjectState::Closed; }
     bool eof() const { return m_eof; }
-    // The current row's value of the named column. A null value fails.
-    QString field(const char *column) const;
+    // The current row's value of the named column. A null value gives the
+    // empty text and sets isNull, for readers that skip it.
+    QString field(const char *column, bool *isNull = nullptr) const;
     void moveNext();
     void close();
 

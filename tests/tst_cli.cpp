@@ -621,7 +621,8 @@ private Q_SLOTS:
         execSql(f.databaseFile(), QStringLiteral("drop table user_lastname"));
         run = f.run(s({"import", "--last", "a.txt"}));
         QCOMPARE(run.status, 1);
-        QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("quillfen: a.txt: no such table: user_lastname\n"));
+        QCOMPARE(QString::fromUtf8(run.err),
+                 QStringLiteral("quillfen: a.txt: no such table: user_lastname: '%1'\n").arg(f.databaseFile()));
         QVERIFY2(run.out.startsWith("a.txt: 0 last names stored before the failure, "), run.out.constData());
         // No database at all.
         QFile::remove(f.databaseFile());

@@ -13,13 +13,16 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTreeView>
 
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace quillfen;
@@ -418,6 +421,63 @@ private Q_SLOTS:
         }
     }
 
+    // A disk with room for part of a batch: the names that fit are kept, in
+    // the file's order, the report counts them, and the failure is reported.
+    void fullDiskKeepsWhatFits()
+    {
+        QTemporaryDir dir;
+        const QString disk = dir.filePath(QStringLiteral("disk"));
+        QVERIFY(QDir().mkpath(disk));
+        if (mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0) {
+            // Not root: run this test again in a user and mount namespace of
+            // its own, where the system allows one.
+            const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+            if (unshare.isEmpty() || qEnvironmentVariableIsSet("QUILLFEN_OWN_NAMESPACE"))
+                QSKIP("mounting a small file system needs root or a user namespace");
+            QProcess again;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QUILLFEN_OWN_NAMESPACE"), QStringLiteral("1"));
+            again.setProcessEnvironment(env);
+            again.setProcessChannelMode(QProcess::MergedChannels);
+            again.start(unshare, {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
+                                  QCoreApplication::applicationFilePath(), QStringLiteral("fullDiskKeepsWhatFits")});
+            QVERIFY(again.waitForFinished(120000));
+            const QByteArray output = again.readAll();
+            if (output.contains("PASS   : TestImport::fullDiskKeepsWhatFits()"))
+                return;
+            if (output.contains("SKIP   : TestImport::fullDiskKeepsWhatFits()")
+                || !output.contains("TestImport::fullDiskKeepsWhatFits()"))
+                QSKIP("mounting a small file system needs root or a user namespace");
+            QFAIL(output.constData());
+        }
+        const auto unmount = qScopeGuard([&] { umount2(QFile::encodeName(disk).constData(), MNT_DETACH); });
+        Fixture f;
+        f.makeDatabase();
+        const QString database = disk + QStringLiteral("/names.db");
+        QVERIFY(QFile::copy(f.databaseFile(), database));
+        // More than the disk holds, less than a batch.
+        const QStringList names = numberedNames(90000);
+        const QString path = writeFile(f, QStringLiteral("names.txt"), names.join(QLatin1Char('\n')).toUtf8());
+        QList<std::pair<int, QString>> failures;
+        const ImportReport report =
+            importNameFile(database, path, ImportKind::LastNames, NameSource::User,
+                           [&](int line, const QString &description) { failures.append({line, description}); });
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(failures.first().first, 194);
+        QCOMPARE(failures.first().second, QStringLiteral("database or disk is full: '%1'").arg(database));
+        QVERIFY(report.stopped || report.read);
+        // Most of the disk's megabyte holds names.
+        QVERIFY2(report.stored > 20000 && report.stored < names.size(), qPrintable(QString::number(report.stored)));
+        DbConnection db;
+        db.open(database);
+        DbRecordSet records;
+        QStringList kept;
+        for (records.open("select lastname from user_lastname order by rowid", db); !records.eof(); records.moveNext())
+            kept << records.field("lastname");
+        QCOMPARE(kept.size(), report.stored);
+        QCOMPARE(kept, names.mid(0, kept.size()));
+    }
+
     // Imports commit every 100,000 names stored, and once at the end; a
     // refused name is not one of them.
     void commitsInBatches()
@@ -495,7 +555,8 @@ private Q_SLOTS:
         }
         EveryConnection every;
         const Imported imported = importLastNames(f, writeFile(f, QStringLiteral("names.txt"), bytes));
-        QCOMPARE(imported.failures, (QList<std::pair<int, QString>>{{144, QStringLiteral("disk I/O error")}}));
+        QCOMPARE(imported.failures, (QList<std::pair<int, QString>>{
+                                        {144, QStringLiteral("disk I/O error: '%1'").arg(f.databaseFile())}}));
         QVERIFY(imported.report.stopped);
         QVERIFY(imported.report.read);
         QCOMPARE(imported.report.stored, 400);

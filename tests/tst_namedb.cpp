@@ -3,6 +3,7 @@
 
 #include "database.h"
 #include "fixture.h"
+#include "listreader.h"
 #include "namelistmodel.h"
 #include "namestore.h"
 #include "propercase.h"
@@ -11,7 +12,11 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <numeric>
+#include <string>
+#include <vector>
 
 using namespace quillfen;
 using namespace quillfen::statements;
@@ -40,6 +45,23 @@ class TestNameDb : public QObject
         for (records.open(select, connection); !records.eof(); records.moveNext())
             texts << ProperCase(records.field(column));
         return texts;
+    }
+
+    // Texts in the collation's order of the texts themselves, ties as they came.
+    static QStringList inShownOrder(QStringList texts)
+    {
+        std::vector<std::string> keys;
+        for (const QString &text : texts) {
+            keys.emplace_back();
+            appendSortKey(keys.back(), text);
+        }
+        std::vector<qsizetype> order(size_t(texts.size()));
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return keys[size_t(a)] < keys[size_t(b)]; });
+        QStringList sorted;
+        for (qsizetype i : order)
+            sorted << texts[i];
+        return sorted;
     }
 
     static void fill(Fixture &f)
@@ -172,11 +194,80 @@ private Q_SLOTS:
         execSql(f.databaseFile(), QStringLiteral("drop table system_ffirstname"));
         QVERIFY_THROWS_EXCEPTION(DatabaseFailure, refill(f, NameSource::BuiltIn, Gender::Both, lists));
         QCOMPARE(lists.first.count(), 5);
-        // A null name fails the read; the list was cleared once its statement opened.
-        execSql(f.databaseFile(), QStringLiteral("insert into user_lastname values (null)"));
-        lists.last.append(u"Old");
-        QVERIFY_THROWS_EXCEPTION(DatabaseFailure, refill(f, NameSource::User, Gender::Both, lists));
-        QCOMPARE(lists.last.count(), 0);
+    }
+
+    // A null row holds no name: every reader leaves it out, none fails on it.
+    void nullRowsHoldNoName()
+    {
+        Fixture f;
+        fill(f);
+        Lists before[4];
+        refill(f, NameSource::User, Gender::Both, before[0]);
+        refill(f, NameSource::BuiltIn, Gender::Both, before[1]);
+        refill(f, NameSource::BuiltIn, Gender::Male, before[2]);
+        refill(f, NameSource::BuiltIn, Gender::Female, before[3]);
+        for (const char *table : {"user_firstname", "user_lastname", "system_mfirstname", "system_ffirstname",
+                                  "system_lastname"})
+            execSql(f.databaseFile(), QStringLiteral("insert into %1 values (null)").arg(QLatin1String(table)));
+        Lists after[4];
+        refill(f, NameSource::User, Gender::Both, after[0]);
+        refill(f, NameSource::BuiltIn, Gender::Both, after[1]);
+        refill(f, NameSource::BuiltIn, Gender::Male, after[2]);
+        refill(f, NameSource::BuiltIn, Gender::Female, after[3]);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(after[i].first.texts(), before[i].first.texts());
+            QCOMPARE(after[i].last.texts(), before[i].last.texts());
+        }
+        // The readers of the command line.
+        QCOMPARE(readShownList(f.databaseFile(), NameSource::User, Gender::Both, ImportKind::FirstNames).size(), 3u);
+        QCOMPARE(readShownList(f.databaseFile(), NameSource::BuiltIn, Gender::Both, ImportKind::LastNames).size(), 4u);
+        QCOMPARE(readShownList(f.databaseFile(), NameSource::BuiltIn, Gender::Male, ImportKind::FirstNames).size(), 3u);
+        int stored = 0;
+        readStoredNames(f.databaseFile(), NameSource::User, ImportKind::FirstNames, [&](std::string_view) { ++stored; });
+        QCOMPARE(stored, 3);
+    }
+
+    // Failures of the engine name the database file, as the open does.
+    void engineMessagesNameTheFile_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no such table") << QStringLiteral("drop") << QStringLiteral("no such table: user_firstname");
+        QTest::newRow("malformed") << QStringLiteral("corrupt") << QStringLiteral("database disk image is malformed");
+        QTest::newRow("symlink loop") << QStringLiteral("loop") << QStringLiteral("Too many levels of symbolic links");
+    }
+    void engineMessagesNameTheFile()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, message);
+        Fixture f;
+        f.makeDatabase();
+        QStringList names;
+        for (int i = 0; i < 3000; ++i)
+            names << QStringLiteral("Somebody%1").arg(i);
+        f.insert(QStringLiteral("user_firstname"), names);
+        if (damage == QLatin1String("drop")) {
+            execSql(f.databaseFile(), QStringLiteral("drop table user_firstname"));
+        } else if (damage == QLatin1String("corrupt")) {
+            // The pages after the first two hold the rows; the header stays whole.
+            QFile file(f.databaseFile());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const qint64 size = file.size();
+            QVERIFY(size > 16 * 4096);
+            QVERIFY(file.seek(4 * 4096));
+            QCOMPARE(file.write(QByteArray(int(size - 4 * 4096), '\xa5')), size - 4 * 4096);
+            file.close();
+        } else {
+            QVERIFY(QFile::remove(f.databaseFile()));
+            QVERIFY(QFile::link(f.databaseFile(), f.databaseFile()));
+        }
+        Lists lists;
+        try {
+            refill(f, NameSource::User, Gender::Both, lists);
+            QFAIL("read a damaged database");
+        } catch (const DatabaseFailure &failure) {
+            QCOMPARE(failure.description(), QStringLiteral("%1: '%2'").arg(message, f.databaseFile()));
+        }
     }
 
     void properCase_data()
@@ -298,7 +389,11 @@ private Q_SLOTS:
             f.insert(table, names);
         }
         Lists lists;
-        auto selected = [&f](const char *select, const char *column) { return selectedTexts(f, select, column); };
+        // The selects order the stored spellings; the lists order what they
+        // show (ılgaz is shown as Ilgaz, among the I's).
+        auto selected = [&f](const char *select, const char *column) {
+            return inShownOrder(selectedTexts(f, select, column));
+        };
         refill(f, NameSource::User, Gender::Both, lists);
         QCOMPARE(lists.first.texts(), selected(S1, "firstname"));
         QCOMPARE(lists.last.texts(), selected(S2, "lastname"));
@@ -389,6 +484,30 @@ private Q_SLOTS:
         refill(f, NameSource::BuiltIn, Gender::Male, lists);
         QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Émile"), QStringLiteral("Ilgaz"), QStringLiteral("Zoe"),
                                                   QStringLiteral("Zoë")}));
+    }
+
+    // The shown text decides the order: a stored ılgaz is shown as Ilgaz and
+    // stands among the I's, in every list.
+    void sortedAsShown()
+    {
+        Fixture f;
+        f.makeDatabase();
+        const QStringList stored{QStringLiteral("Izzard"), QStringLiteral("ılgaz"), QStringLiteral("Ivy"),
+                                 QStringLiteral("Hugo")};
+        const QStringList shown{QStringLiteral("Hugo"), QStringLiteral("Ilgaz"), QStringLiteral("Ivy"),
+                                QStringLiteral("Izzard")};
+        for (const char *table : {"user_firstname", "user_lastname", "system_mfirstname", "system_ffirstname",
+                                  "system_lastname"})
+            f.insert(QLatin1String(table), stored);
+        Lists lists;
+        refill(f, NameSource::User, Gender::Both, lists);
+        QCOMPARE(lists.first.texts(), shown);
+        QCOMPARE(lists.last.texts(), shown);
+        for (Gender gender : {Gender::Both, Gender::Male, Gender::Female}) {
+            refill(f, NameSource::BuiltIn, gender, lists);
+            QCOMPARE(lists.first.texts(), shown);
+            QCOMPARE(lists.last.texts(), shown);
+        }
     }
 };
 

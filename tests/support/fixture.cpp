@@ -1,10 +1,10 @@
 #include "fixture.h"
 
 #include "form1.h"
+#include "inifile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -31,16 +31,24 @@ Fixture::Fixture() : settings(QString())
 
 Fixture::~Fixture() = default;
 
+// Read from the file itself each time: QSettings keeps what it read and may
+// miss a rewrite of the same size within its clock's resolution.
+static std::optional<QString> storedSetting(const QString &folder, const QString &key)
+{
+    QFile file(QDir(folder).filePath(QStringLiteral("Tavrin.conf")));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return ini::value(file.readAll(), QStringLiteral("Quillfen"), key);
+}
+
 QString Fixture::setting(const QString &key) const
 {
-    QSettings ini(QDir(configFolder()).filePath(QStringLiteral("Tavrin.conf")), QSettings::IniFormat);
-    return ini.value(QStringLiteral("Quillfen/") + key).toString();
+    return storedSetting(configFolder(), key).value_or(QString());
 }
 
 bool Fixture::hasSetting(const QString &key) const
 {
-    QSettings ini(QDir(configFolder()).filePath(QStringLiteral("Tavrin.conf")), QSettings::IniFormat);
-    return ini.contains(QStringLiteral("Quillfen/") + key);
+    return storedSetting(configFolder(), key).has_value();
 }
 
 void Fixture::setSetting(const QString &key, const QString &value)
