@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -50,6 +51,59 @@ std::unique_ptr<Form1> shownMainWindow(Fixture &f)
     if (!QTest::qWaitForWindowActive(form.get()))
         qWarning("the main window did not become active");
     return form;
+}
+
+QStringList names(std::initializer_list<const char *> list)
+{
+    QStringList all;
+    for (const char *name : list)
+        all << QString::fromLatin1(name);
+    return all;
+}
+
+// The names of the controls that Tab reaches from the focused one, one a
+// press; a control without a name shows as "?" and its class.
+QStringList tabStops(int presses)
+{
+    QStringList stops;
+    for (int i = 0; i < presses; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        stops << (!now ? QStringLiteral("(none)")
+                  : now->objectName().isEmpty() ? QStringLiteral("?") + QLatin1String(now->metaObject()->className())
+                                                : now->objectName());
+    }
+    return stops;
+}
+
+// The controls of a window whose font is not the one it was built with:
+// push buttons 11.25 pt, everything else 9 pt, all bold.
+QStringList unbuiltFonts(QWidget *window)
+{
+    QStringList wrong;
+    const auto check = [&](QWidget *w, const QString &name, const QFont &built) {
+        const QFont font = w->font();
+        if (!font.bold() || font.pointSizeF() != built.pointSizeF() || font.family() != built.family())
+            wrong << QStringLiteral("%1: %2 %3 pt%4")
+                         .arg(name, font.family())
+                         .arg(font.pointSizeF())
+                         .arg(font.bold() ? QStringLiteral(" bold") : QString());
+    };
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        const QString name = w->objectName();
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
+            continue;
+        check(w, name, qobject_cast<QPushButton *>(w) ? buttonFont() : windowFont());
+        // A list's rows and its header.
+        if (auto *tree = qobject_cast<QTreeView *>(w)) {
+            check(tree->viewport(), name + QStringLiteral(" rows"), windowFont());
+            check(tree->header(), name + QStringLiteral(" header"), windowFont());
+        } else if (auto *table = qobject_cast<QTableView *>(w)) {
+            check(table->viewport(), name + QStringLiteral(" rows"), windowFont());
+            check(table->horizontalHeader(), name + QStringLiteral(" header"), windowFont());
+        }
+    }
+    return wrong;
 }
 
 } // namespace
@@ -366,6 +420,50 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&results));
         QTest::keyClick(&results, Qt::Key_Escape);
         QVERIFY(form->isVisible());
+    }
+
+    // Tab takes the same way through both windows, and every control keeps
+    // its font, whether or not the window had to scroll to fit the screen.
+    // Skinned, as the program runs from its folder; run again at twice the
+    // scale in a child process, where both windows scroll.
+    void smallScreenKeepsTabOrderAndFonts()
+    {
+        const bool small = qEnvironmentVariableIsSet("QUILLFEN_SMALL_SCREEN");
+        Fixture f;
+        fill(f);
+        StyleSheetSkin skin;
+        f.services.skin = &skin;
+        QDir(f.folder()).mkpath(QStringLiteral("x"));
+        QVERIFY(QFile::copy(QStringLiteral(QUILLFEN_BIN_DIR "/x/o.cjs"), f.path(QStringLiteral("x/o.cjs"))));
+        auto form = shownMainWindow(f);
+        QCOMPARE(form->scrollArea() != nullptr, small);
+        QCOMPARE(QApplication::focusWidget(), control<QWidget>(form.get(), "Text1"));
+        QCOMPARE(tabStops(14), names({"ListView1", "PushButton2", "PushButton6", "PushButton4", "ListView2",
+                                      "PushButton5", "PushButton7", "PushButton3", "PushButton1", "PushButton8",
+                                      "Option9", "Option1", "Option4", "Text1"}));
+        QStringList wrong = unbuiltFonts(form.get());
+
+        control<QPushButton>(form.get(), "PushButton1")->click();
+        Form2 &results = form->form2();
+        QVERIFY(QTest::qWaitForWindowActive(&results));
+        QCOMPARE(results.scrollArea() != nullptr, small);
+        control<QTableView>(&results, "ListView1")->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(tabStops(6), names({"Option4", "PushButton2", "PushButton8", "Text2", "PushButton1", "ListView1"}));
+        wrong << unbuiltFonts(&results);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
+        if (small)
+            return;
+
+        QProcess again;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        env.insert(QStringLiteral("QUILLFEN_SMALL_SCREEN"), QStringLiteral("1"));
+        again.setProcessEnvironment(env);
+        again.setProcessChannelMode(QProcess::MergedChannels);
+        again.start(QCoreApplication::applicationFilePath(), {QStringLiteral("smallScreenKeepsTabOrderAndFonts")});
+        QVERIFY(again.waitForFinished(120000));
+        const QByteArray output = again.readAll();
+        QVERIFY2(output.contains("PASS   : TestDesktop::smallScreenKeepsTabOrderAndFonts()"), output.constData());
     }
 
     // The import dialog opens in the folder of the last import, kept in the
