@@ -317,6 +317,36 @@ private Q_SLOTS:
         QCOMPARE(contents(), before);
     }
 
+    // In the amount box Ctrl+Z undoes the typing first, as any text box
+    // does; with no typing left to undo it puts back the last removal.
+    void undoFromTheAmountBox()
+    {
+        Fixture f;
+        fill(f);
+        f.insert(QStringLiteral("user_firstname"), {QStringLiteral("Ada"), QStringLiteral("Bea"), QStringLiteral("Cy")});
+        auto form = shownMainWindow(f);
+        control<QRadioButton>(form.get(), "Option8")->click();
+        control<QPushButton>(form.get(), "PushButton4")->click(); // Clear
+        QVERIFY(f.rows(QStringLiteral("user_firstname")).isEmpty());
+        auto *amount = control<QLineEdit>(form.get(), "Text1");
+        amount->setFocus(Qt::MouseFocusReason);
+        QVERIFY(amount->hasFocus());
+
+        QTest::keyClicks(amount, QStringLiteral("25"));
+        QCOMPARE(amount->text(), QStringLiteral("25"));
+        QTest::keyClick(amount, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(amount->text(), QStringLiteral("100"));
+        QVERIFY(f.rows(QStringLiteral("user_firstname")).isEmpty());
+
+        QTest::keyClick(amount, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(f.rows(QStringLiteral("user_firstname")),
+                 (QStringList{QStringLiteral("Ada"), QStringLiteral("Bea"), QStringLiteral("Cy")}));
+        QCOMPARE(form->firstNames().count(), 3);
+        QCOMPARE(amount->text(), QStringLiteral("100"));
+        QVERIFY(amount->hasFocus());
+        QVERIFY(f.dialogs.shown.isEmpty());
+    }
+
     void undoOnlyTheLastRemoval()
     {
         Fixture f;
