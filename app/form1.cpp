@@ -517,6 +517,7 @@ Form2 &Form1::form2()
 {
     if (!m_form2) {
         m_form2 = std::make_unique<Form2>(m_services, this);
+        connect(m_form2.get(), &Form2::helpRequested, this, [this] { showHelp(m_form2.get()); });
         m_form2->Form_Load();
     }
     return *m_form2;

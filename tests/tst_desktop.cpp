@@ -153,6 +153,93 @@ private Q_SLOTS:
         f.dialogs.clear();
         QTest::keyClick(control<QTreeView>(form.get(), "ListView2"), Qt::Key_F1);
         QCOMPARE(f.dialogs.messages(), viaButton);
+        // The same box on the results window.
+        f.dialogs.clear();
+        control<QPushButton>(form.get(), "PushButton1")->click();
+        Form2 &results = form->form2();
+        QVERIFY(QTest::qWaitForWindowActive(&results));
+        QTest::keyClick(control<QTableView>(&results, "ListView1"), Qt::Key_F1);
+        QCOMPARE(f.dialogs.messages(), viaButton);
+        QCOMPARE(f.dialogs.shown.first().title, QStringLiteral("Quillfen"));
+        QVERIFY(results.isVisible());
+    }
+
+    // Enter on a focused push button presses it, as Space does.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter);
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(int, key);
+        Fixture f;
+        fill(f);
+        auto form = shownMainWindow(f);
+        auto *help = control<QPushButton>(form.get(), "PushButton8");
+        help->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(help, Qt::Key(key));
+        QCOMPARE(f.dialogs.messages().size(), 1);
+
+        auto *start = control<QPushButton>(form.get(), "PushButton1");
+        start->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(start, Qt::Key(key));
+        QVERIFY(form->hasForm2());
+        Form2 &results = form->form2();
+        QCOMPARE(results.results().count(), 100);
+        QVERIFY(QTest::qWaitForWindowActive(&results));
+        auto *back = control<QPushButton>(&results, "PushButton8");
+        back->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(back, Qt::Key(key));
+        QVERIFY(form->isVisible());
+        QVERIFY(!results.isVisible());
+    }
+
+    // Home and End go to the first and the last row of every list; with
+    // Shift they select up to there.
+    void homeAndEndInTheLists()
+    {
+        Fixture f;
+        fill(f);
+        auto form = shownMainWindow(f);
+        Form2 &results = form->form2();
+        for (const char *name : {"Ann Doe", "Bo Roe", "Cy Poe", "Di Loe"})
+            results.results().append(QString::fromLatin1(name));
+        results.show();
+        QVERIFY(QTest::qWaitForWindowActive(&results));
+        auto *list = control<QTableView>(&results, "ListView1");
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(1, 0));
+        auto rowsSelected = [&] {
+            QList<int> rows;
+            for (const QModelIndex &index : list->selectionModel()->selectedRows())
+                rows << index.row();
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        };
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(list->currentIndex().row(), 3);
+        QCOMPARE(rowsSelected(), QList<int>{3});
+        QTest::keyClick(list, Qt::Key_Home);
+        QCOMPARE(list->currentIndex().row(), 0);
+        QCOMPARE(rowsSelected(), QList<int>{0});
+        QTest::keyClick(list, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(rowsSelected(), (QList<int>{0, 1, 2, 3}));
+        QTest::keyClick(list, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(list->currentIndex().row(), 0);
+        // The main window's lists as before.
+        results.hide();
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        auto *last = control<QTreeView>(form.get(), "ListView2");
+        last->setFocus();
+        last->setCurrentIndex(last->model()->index(0, 0));
+        QTest::keyClick(last, Qt::Key_End);
+        QCOMPARE(last->currentIndex().row(), last->model()->rowCount() - 1);
+        QTest::keyClick(last, Qt::Key_Home);
+        QCOMPARE(last->currentIndex().row(), 0);
     }
 
     void copyAndSelectAll()
