@@ -6,6 +6,7 @@
 #include "form1.h"
 #include "form2.h"
 #include "resultsmodel.h"
+#include "shell.h"
 #include "namelistmodel.h"
 #include "skin.h"
 #include "windowkit.h"
@@ -26,6 +27,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
@@ -432,6 +435,42 @@ private Q_SLOTS:
         QCOMPARE(amount->text(), QStringLiteral("100"));
         QVERIFY(amount->hasFocus());
         QVERIFY(f.dialogs.shown.isEmpty());
+    }
+
+    // The desktop opener gets an absolute path, so that no file name can
+    // pass for one of its options.
+    void openerGetsAbsolutePaths()
+    {
+        QTemporaryDir bin;
+        const QString opened = bin.filePath(QStringLiteral("opened"));
+        QFile script(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$*\" > '%1'\n").arg(opened).toUtf8());
+        script.close();
+        script.setPermissions(QFile::Permissions(0x7555));
+        const QByteArray savedPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + savedPath);
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", savedPath); });
+
+        QTemporaryDir work;
+        QVERIFY(QDir(work.path()).mkpath(QStringLiteral("-x")));
+        const QString saved = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        const auto restoreFolder = qScopeGuard([&] { QDir::setCurrent(saved); });
+        const QString file = QStringLiteral("-x/results 2026-12-13 07.30.00.xlsx");
+        QFile(file).open(QIODevice::WriteOnly);
+
+        DesktopShell shell;
+        QString failure;
+        shell.openFile(file, [&](const QString &reason) { failure = reason; });
+        const auto given = [&] {
+            QFile result(opened);
+            return result.open(QIODevice::ReadOnly) ? QFile::decodeName(result.readAll()) : QString();
+        };
+        QTRY_VERIFY(!given().isEmpty());
+        QCOMPARE(given(), QDir(work.path()).absoluteFilePath(file));
+        QTest::qWait(100);
+        QCOMPARE(failure, QString());
     }
 
     void undoOnlyTheLastRemoval()
