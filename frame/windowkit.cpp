@@ -56,8 +56,9 @@ protected:
     }
 };
 
-// Enter on a focused push button presses it, as Space does; Qt leaves
-// Enter to the default button of dialogs.
+// Enter on a focused push button presses it, once, as Space does; Qt
+// leaves Enter to the default button of dialogs. A held Enter does not
+// press again: it would delete a name at every repeat.
 class EnterPresses : public QObject
 {
 public:
@@ -70,7 +71,8 @@ protected:
             const auto *key = static_cast<QKeyEvent *>(event);
             const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
-                static_cast<QPushButton *>(watched)->click();
+                if (!key->isAutoRepeat())
+                    static_cast<QPushButton *>(watched)->click();
                 return true;
             }
         }

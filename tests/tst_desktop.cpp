@@ -184,6 +184,10 @@ private Q_SLOTS:
         help->setFocus(Qt::TabFocusReason);
         QTest::keyClick(help, Qt::Key(key));
         QCOMPARE(f.dialogs.messages().size(), 1);
+        // A held key presses once.
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(help, &repeat);
+        QCOMPARE(f.dialogs.messages().size(), 1);
 
         auto *start = control<QPushButton>(form.get(), "PushButton1");
         start->setFocus(Qt::TabFocusReason);
