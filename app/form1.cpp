@@ -269,6 +269,12 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         return panelDropEvent(Frame5, event);
     if (watched == Text1 && event->type() == QEvent::FocusIn) {
         Text1_GotFocus();
+    } else if (watched == Text1 && event->type() == QEvent::ShortcutOverride
+               && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Undo) && !Text1->isUndoAvailable()) {
+        // The box claims Ctrl+Z even with no typing to undo; then it goes
+        // to the window's shortcut, which puts back the last removal.
+        event->ignore();
+        return true;
     } else if (event->type() == QEvent::KeyPress && (watched == ListView1 || watched == ListView2)) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (watched == ListView1)
@@ -511,6 +517,7 @@ Form2 &Form1::form2()
 {
     if (!m_form2) {
         m_form2 = std::make_unique<Form2>(m_services, this);
+        connect(m_form2.get(), &Form2::helpRequested, this, [this] { showHelp(m_form2.get()); });
         m_form2->Form_Load();
     }
     return *m_form2;

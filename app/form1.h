@@ -59,6 +59,8 @@ public:
     void PushButton6_Click(); // Load First Names From File
     void PushButton7_Click(); // Load Last Names From File
     void PushButton8_Click(); // Help
+    // The help box over the given window; F1 shows it on both windows.
+    void showHelp(QWidget *owner);
 
     // Ctrl+Z: puts back what the last Delete or Clear removed from the
     // database, once.

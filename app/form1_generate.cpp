@@ -96,9 +96,14 @@ void Form1::PushButton1_Click()
 
 void Form1::PushButton8_Click()
 {
-    Operation op(m_services, this, errorTag(QStringLiteral("Form1"), QStringLiteral("PushButton8_Click")));
+    showHelp(this);
+}
+
+void Form1::showHelp(QWidget *owner)
+{
+    Operation op(m_services, owner, errorTag(QStringLiteral("Form1"), QStringLiteral("PushButton8_Click")));
     op.step(100, [&] {
-        m_services.dialogs->messageBox(this, kHelpText, MessageIcon::None, m_services.applicationTitle);
+        m_services.dialogs->messageBox(owner, kHelpText, MessageIcon::None, m_services.applicationTitle);
     });
 }
 

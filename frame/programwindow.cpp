@@ -103,9 +103,23 @@ void ProgramWindow::fitIntoScreen()
         return;
     // The fixed layout moves as a whole into a scrolling area that fits the
     // screen; every control keeps its place, its parent frame and its name.
+    const QObjectList controls = children();
+    // Under the skin's style sheet a moved control takes the application's
+    // font instead of the window's: each keeps the font it has now.
+    QList<std::pair<QWidget *, QFont>> fonts;
+    for (QWidget *control : findChildren<QWidget *>())
+        fonts.append({control, control->font()});
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    // The area only carries the layout: Tab passes over it to the controls.
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
     auto *content = new QWidget;
     content->setFixedSize(full);
-    for (QObject *child : children()) {
+    // The content is inside this window before any control moves into it:
+    // a control that passed through a window of its own would leave this
+    // window's Tab order.
+    m_scrollArea->setWidget(content);
+    for (QObject *child : controls) {
         auto *control = qobject_cast<QWidget *>(child);
         if (!control || control->isWindow())
             continue;
@@ -113,9 +127,10 @@ void ProgramWindow::fitIntoScreen()
         control->setParent(content);
         control->setVisible(shown);
     }
-    m_scrollArea = new QScrollArea(this);
-    m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_scrollArea->setWidget(content);
+    for (const auto &[control, font] : fonts) {
+        if (control->font() != font)
+            control->setFont(font);
+    }
     // The window's own background shows through, as before.
     content->setAutoFillBackground(false);
     m_scrollArea->viewport()->setAutoFillBackground(false);

@@ -56,6 +56,46 @@ protected:
     }
 };
 
+// Enter on a focused push button presses it, once, as Space does; Qt
+// leaves Enter to the default button of dialogs. A held Enter does not
+// press again: it would delete a name at every repeat.
+class EnterPresses : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+                if (!key->isAutoRepeat())
+                    static_cast<QPushButton *>(watched)->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Home and End go to the first and last row, as in the other lists; a
+// table's own Home and End move along the row, which has one cell.
+class LongListView : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        if (action == MoveHome || action == MoveEnd)
+            modifiers |= Qt::ControlModifier;
+        return QTableView::moveCursor(action, modifiers);
+    }
+};
+
 } // namespace
 
 QString selectedRowsText(const QAbstractItemView *view)
@@ -137,6 +177,7 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     button->setObjectName(QLatin1String(name));
     button->setFont(buttonFont());
     button->setGeometry(geometry);
+    button->installEventFilter(new EnterPresses(button));
     return button;
 }
 
@@ -195,7 +236,7 @@ QTreeView *makeListView(QWidget *parent, const char *name, QAbstractItemModel *m
 
 QTableView *makeLongListView(QWidget *parent, const char *name, QAbstractItemModel *model, QRect geometry)
 {
-    auto *view = new QTableView(parent);
+    auto *view = new LongListView(parent);
     view->setObjectName(QLatin1String(name));
     view->setAccessibleName(QLatin1String(name));
     view->setShowGrid(false);

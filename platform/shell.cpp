@@ -3,6 +3,7 @@
 #include "failure.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -35,8 +36,11 @@ void DesktopShell::openUrl(const QUrl &url)
         throw Failure(QStringLiteral("The desktop could not open %1.").arg(url.toDisplayString()));
 }
 
-void DesktopShell::openFile(const QString &file, const std::function<void(const QString &reason)> &failed)
+void DesktopShell::openFile(const QString &given, const std::function<void(const QString &reason)> &failed)
 {
+    // Absolute, so that no file name (a folder named "-x") can pass for one
+    // of the opener's options.
+    const QString file = QFileInfo(given).absoluteFilePath();
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty()) {
         openUrl(QUrl::fromLocalFile(file));

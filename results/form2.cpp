@@ -89,6 +89,7 @@ void Form2::buildControls()
     connect(PushButton1, &QPushButton::clicked, this, &Form2::PushButton1_Click);
     connect(Text2, &QLineEdit::textChanged, this, &Form2::Text2_Change);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &Form2::PushButton8_Click);
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, &Form2::helpRequested);
     // Ctrl+A and Shift or Ctrl with the mouse select many rows for Ctrl+C.
     ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
 

@@ -30,6 +30,10 @@ public:
 
     ResultsModel &results() { return *m_results; }
 
+Q_SIGNALS:
+    // F1: the main window's help box, shown over this window.
+    void helpRequested();
+
 private:
     void buildControls();
     void saveText();

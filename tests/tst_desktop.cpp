@@ -6,6 +6,7 @@
 #include "form1.h"
 #include "form2.h"
 #include "resultsmodel.h"
+#include "shell.h"
 #include "namelistmodel.h"
 #include "skin.h"
 #include "windowkit.h"
@@ -20,11 +21,14 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
@@ -50,6 +54,59 @@ std::unique_ptr<Form1> shownMainWindow(Fixture &f)
     if (!QTest::qWaitForWindowActive(form.get()))
         qWarning("the main window did not become active");
     return form;
+}
+
+QStringList names(std::initializer_list<const char *> list)
+{
+    QStringList all;
+    for (const char *name : list)
+        all << QString::fromLatin1(name);
+    return all;
+}
+
+// The names of the controls that Tab reaches from the focused one, one a
+// press; a control without a name shows as "?" and its class.
+QStringList tabStops(int presses)
+{
+    QStringList stops;
+    for (int i = 0; i < presses; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        stops << (!now ? QStringLiteral("(none)")
+                  : now->objectName().isEmpty() ? QStringLiteral("?") + QLatin1String(now->metaObject()->className())
+                                                : now->objectName());
+    }
+    return stops;
+}
+
+// The controls of a window whose font is not the one it was built with:
+// push buttons 11.25 pt, everything else 9 pt, all bold.
+QStringList unbuiltFonts(QWidget *window)
+{
+    QStringList wrong;
+    const auto check = [&](QWidget *w, const QString &name, const QFont &built) {
+        const QFont font = w->font();
+        if (!font.bold() || font.pointSizeF() != built.pointSizeF() || font.family() != built.family())
+            wrong << QStringLiteral("%1: %2 %3 pt%4")
+                         .arg(name, font.family())
+                         .arg(font.pointSizeF())
+                         .arg(font.bold() ? QStringLiteral(" bold") : QString());
+    };
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        const QString name = w->objectName();
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
+            continue;
+        check(w, name, qobject_cast<QPushButton *>(w) ? buttonFont() : windowFont());
+        // A list's rows and its header.
+        if (auto *tree = qobject_cast<QTreeView *>(w)) {
+            check(tree->viewport(), name + QStringLiteral(" rows"), windowFont());
+            check(tree->header(), name + QStringLiteral(" header"), windowFont());
+        } else if (auto *table = qobject_cast<QTableView *>(w)) {
+            check(table->viewport(), name + QStringLiteral(" rows"), windowFont());
+            check(table->horizontalHeader(), name + QStringLiteral(" header"), windowFont());
+        }
+    }
+    return wrong;
 }
 
 } // namespace
@@ -99,6 +156,97 @@ private Q_SLOTS:
         f.dialogs.clear();
         QTest::keyClick(control<QTreeView>(form.get(), "ListView2"), Qt::Key_F1);
         QCOMPARE(f.dialogs.messages(), viaButton);
+        // The same box on the results window.
+        f.dialogs.clear();
+        control<QPushButton>(form.get(), "PushButton1")->click();
+        Form2 &results = form->form2();
+        QVERIFY(QTest::qWaitForWindowActive(&results));
+        QTest::keyClick(control<QTableView>(&results, "ListView1"), Qt::Key_F1);
+        QCOMPARE(f.dialogs.messages(), viaButton);
+        QCOMPARE(f.dialogs.shown.first().title, QStringLiteral("Quillfen"));
+        QVERIFY(results.isVisible());
+    }
+
+    // Enter on a focused push button presses it, as Space does.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter);
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(int, key);
+        Fixture f;
+        fill(f);
+        auto form = shownMainWindow(f);
+        auto *help = control<QPushButton>(form.get(), "PushButton8");
+        help->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(help, Qt::Key(key));
+        QCOMPARE(f.dialogs.messages().size(), 1);
+        // A held key presses once.
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(help, &repeat);
+        QCOMPARE(f.dialogs.messages().size(), 1);
+
+        auto *start = control<QPushButton>(form.get(), "PushButton1");
+        start->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(start, Qt::Key(key));
+        QVERIFY(form->hasForm2());
+        Form2 &results = form->form2();
+        QCOMPARE(results.results().count(), 100);
+        QVERIFY(QTest::qWaitForWindowActive(&results));
+        auto *back = control<QPushButton>(&results, "PushButton8");
+        back->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(back, Qt::Key(key));
+        QVERIFY(form->isVisible());
+        QVERIFY(!results.isVisible());
+    }
+
+    // Home and End go to the first and the last row of every list; with
+    // Shift they select up to there.
+    void homeAndEndInTheLists()
+    {
+        Fixture f;
+        fill(f);
+        auto form = shownMainWindow(f);
+        Form2 &results = form->form2();
+        for (const char *name : {"Ann Doe", "Bo Roe", "Cy Poe", "Di Loe"})
+            results.results().append(QString::fromLatin1(name));
+        results.show();
+        QVERIFY(QTest::qWaitForWindowActive(&results));
+        auto *list = control<QTableView>(&results, "ListView1");
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(1, 0));
+        auto rowsSelected = [&] {
+            QList<int> rows;
+            for (const QModelIndex &index : list->selectionModel()->selectedRows())
+                rows << index.row();
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        };
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(list->currentIndex().row(), 3);
+        QCOMPARE(rowsSelected(), QList<int>{3});
+        QTest::keyClick(list, Qt::Key_Home);
+        QCOMPARE(list->currentIndex().row(), 0);
+        QCOMPARE(rowsSelected(), QList<int>{0});
+        QTest::keyClick(list, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(rowsSelected(), (QList<int>{0, 1, 2, 3}));
+        QTest::keyClick(list, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(list->currentIndex().row(), 0);
+        // The main window's lists as before.
+        results.hide();
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        auto *last = control<QTreeView>(form.get(), "ListView2");
+        last->setFocus();
+        last->setCurrentIndex(last->model()->index(0, 0));
+        QTest::keyClick(last, Qt::Key_End);
+        QCOMPARE(last->currentIndex().row(), last->model()->rowCount() - 1);
+        QTest::keyClick(last, Qt::Key_Home);
+        QCOMPARE(last->currentIndex().row(), 0);
     }
 
     void copyAndSelectAll()
@@ -263,6 +411,72 @@ private Q_SLOTS:
         QCOMPARE(contents(), before);
     }
 
+    // In the amount box Ctrl+Z undoes the typing first, as any text box
+    // does; with no typing left to undo it puts back the last removal.
+    void undoFromTheAmountBox()
+    {
+        Fixture f;
+        fill(f);
+        f.insert(QStringLiteral("user_firstname"), {QStringLiteral("Ada"), QStringLiteral("Bea"), QStringLiteral("Cy")});
+        auto form = shownMainWindow(f);
+        control<QRadioButton>(form.get(), "Option8")->click();
+        control<QPushButton>(form.get(), "PushButton4")->click(); // Clear
+        QVERIFY(f.rows(QStringLiteral("user_firstname")).isEmpty());
+        auto *amount = control<QLineEdit>(form.get(), "Text1");
+        amount->setFocus(Qt::MouseFocusReason);
+        QVERIFY(amount->hasFocus());
+
+        QTest::keyClicks(amount, QStringLiteral("25"));
+        QCOMPARE(amount->text(), QStringLiteral("25"));
+        QTest::keyClick(amount, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(amount->text(), QStringLiteral("100"));
+        QVERIFY(f.rows(QStringLiteral("user_firstname")).isEmpty());
+
+        QTest::keyClick(amount, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(f.rows(QStringLiteral("user_firstname")),
+                 (QStringList{QStringLiteral("Ada"), QStringLiteral("Bea"), QStringLiteral("Cy")}));
+        QCOMPARE(form->firstNames().count(), 3);
+        QCOMPARE(amount->text(), QStringLiteral("100"));
+        QVERIFY(amount->hasFocus());
+        QVERIFY(f.dialogs.shown.isEmpty());
+    }
+
+    // The desktop opener gets an absolute path, so that no file name can
+    // pass for one of its options.
+    void openerGetsAbsolutePaths()
+    {
+        QTemporaryDir bin;
+        const QString opened = bin.filePath(QStringLiteral("opened"));
+        QFile script(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$*\" > '%1'\n").arg(opened).toUtf8());
+        script.close();
+        script.setPermissions(QFile::Permissions(0x7555));
+        const QByteArray savedPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + savedPath);
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", savedPath); });
+
+        QTemporaryDir work;
+        QVERIFY(QDir(work.path()).mkpath(QStringLiteral("-x")));
+        const QString saved = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        const auto restoreFolder = qScopeGuard([&] { QDir::setCurrent(saved); });
+        const QString file = QStringLiteral("-x/results 2026-12-13 07.30.00.xlsx");
+        QFile(file).open(QIODevice::WriteOnly);
+
+        DesktopShell shell;
+        QString failure;
+        shell.openFile(file, [&](const QString &reason) { failure = reason; });
+        const auto given = [&] {
+            QFile result(opened);
+            return result.open(QIODevice::ReadOnly) ? QFile::decodeName(result.readAll()) : QString();
+        };
+        QTRY_VERIFY(!given().isEmpty());
+        QCOMPARE(given(), QDir(work.path()).absoluteFilePath(file));
+        QTest::qWait(100);
+        QCOMPARE(failure, QString());
+    }
+
     void undoOnlyTheLastRemoval()
     {
         Fixture f;
@@ -366,6 +580,50 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&results));
         QTest::keyClick(&results, Qt::Key_Escape);
         QVERIFY(form->isVisible());
+    }
+
+    // Tab takes the same way through both windows, and every control keeps
+    // its font, whether or not the window had to scroll to fit the screen.
+    // Skinned, as the program runs from its folder; run again at twice the
+    // scale in a child process, where both windows scroll.
+    void smallScreenKeepsTabOrderAndFonts()
+    {
+        const bool small = qEnvironmentVariableIsSet("QUILLFEN_SMALL_SCREEN");
+        Fixture f;
+        fill(f);
+        StyleSheetSkin skin;
+        f.services.skin = &skin;
+        QDir(f.folder()).mkpath(QStringLiteral("x"));
+        QVERIFY(QFile::copy(QStringLiteral(QUILLFEN_BIN_DIR "/x/o.cjs"), f.path(QStringLiteral("x/o.cjs"))));
+        auto form = shownMainWindow(f);
+        QCOMPARE(form->scrollArea() != nullptr, small);
+        QCOMPARE(QApplication::focusWidget(), control<QWidget>(form.get(), "Text1"));
+        QCOMPARE(tabStops(14), names({"ListView1", "PushButton2", "PushButton6", "PushButton4", "ListView2",
+                                      "PushButton5", "PushButton7", "PushButton3", "PushButton1", "PushButton8",
+                                      "Option9", "Option1", "Option4", "Text1"}));
+        QStringList wrong = unbuiltFonts(form.get());
+
+        control<QPushButton>(form.get(), "PushButton1")->click();
+        Form2 &results = form->form2();
+        QVERIFY(QTest::qWaitForWindowActive(&results));
+        QCOMPARE(results.scrollArea() != nullptr, small);
+        control<QTableView>(&results, "ListView1")->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(tabStops(6), names({"Option4", "PushButton2", "PushButton8", "Text2", "PushButton1", "ListView1"}));
+        wrong << unbuiltFonts(&results);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
+        if (small)
+            return;
+
+        QProcess again;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        env.insert(QStringLiteral("QUILLFEN_SMALL_SCREEN"), QStringLiteral("1"));
+        again.setProcessEnvironment(env);
+        again.setProcessChannelMode(QProcess::MergedChannels);
+        again.start(QCoreApplication::applicationFilePath(), {QStringLiteral("smallScreenKeepsTabOrderAndFonts")});
+        QVERIFY(again.waitForFinished(120000));
+        const QByteArray output = again.readAll();
+        QVERIFY2(output.contains("PASS   : TestDesktop::smallScreenKeepsTabOrderAndFonts()"), output.constData());
     }
 
     // The import dialog opens in the folder of the last import, kept in the

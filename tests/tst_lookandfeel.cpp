@@ -280,6 +280,70 @@ private Q_SLOTS:
         QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QStringLiteral("\n"))));
     }
 
+    // The skin colours the results list as it colours the main window's
+    // lists, whatever the desktop's palette: white rows, the skin's blue
+    // with white text for the selected one.
+    void skinReachesTheResultsList()
+    {
+        const QPalette saved = QApplication::palette();
+        QApplication::setPalette(darkPalette());
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(saved); });
+        Fixture f;
+        f.makeDatabase();
+        f.insert(QStringLiteral("system_mfirstname"), {QStringLiteral("Ann"), QStringLiteral("Bo"), QStringLiteral("Cy")});
+        StyleSheetSkin skin;
+        f.services.skin = &skin;
+        addSkinFile(f, readAll(QStringLiteral(QUILLFEN_BIN_DIR "/x/o.cjs")));
+        auto form = f.loadMainWindow();
+        form->showLoaded();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        Form2 &results = form->form2();
+        for (const char *name : {"Ann Doe", "Bo Roe", "Cy Poe"})
+            results.results().append(QString::fromLatin1(name));
+        results.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&results));
+
+        // The most common colour of an area, and the colour that stands out
+        // most from it (the text).
+        const auto colours = [](const QImage &image, const QRect &area) {
+            QHash<QRgb, int> counts;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    ++counts[image.pixel(x, y) | 0xFF000000];
+            const QRgb fill = std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
+                                               [](auto a, auto b) { return a.second < b.second; })->first;
+            QRgb text = fill;
+            for (auto it = counts.keyBegin(); it != counts.keyEnd(); ++it)
+                if (contrastRatio(QColor(*it), QColor(fill)) > contrastRatio(QColor(text), QColor(fill)))
+                    text = *it;
+            return std::pair{QColor(fill), QColor(text)};
+        };
+        const auto looks = [&](QAbstractItemView *list) {
+            list->setCurrentIndex(list->model()->index(1, 0));
+            // Without the style's focus tint over the current row.
+            list->clearFocus();
+            const QImage image = list->viewport()->grab().toImage();
+            const qreal dpr = list->viewport()->devicePixelRatioF();
+            const auto inImage = [&](const QRect &r) { return QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toRect(); };
+            const QRect plain = list->visualRect(list->model()->index(0, 0));
+            const QRect selected = list->visualRect(list->model()->index(1, 0));
+            const QRect below(0, list->visualRect(list->model()->index(2, 0)).bottom() + 4, list->viewport()->width(), 8);
+            const auto [rowFill, rowText] = colours(image, inImage(plain));
+            const auto [selectedFill, selectedText] = colours(image, inImage(selected));
+            return QList<QColor>{rowFill, rowText, selectedFill, selectedText, colours(image, inImage(below)).first};
+        };
+        const auto named = [](const QList<QColor> &colours) {
+            QStringList names;
+            for (const QColor &colour : colours)
+                names << colour.name();
+            return names.join(QLatin1Char(' '));
+        };
+        // Row, its text, selected row, its text, below the rows.
+        const QList<QColor> skinned{QColor(0xffffff), QColor(0x1d2b38), QColor(0x2f5d8a), QColor(0xffffff), QColor(0xffffff)};
+        QCOMPARE(named(looks(control<QTreeView>(form.get(), "ListView1"))), named(skinned));
+        QCOMPARE(named(looks(control<QTableView>(&results, "ListView1"))), named(skinned));
+    }
+
     void cursorFile()
     {
         const auto cursor = loadCursorFile(QStringLiteral(QUILLFEN_BIN_DIR "/HAND-M.CUR"));

@@ -83,7 +83,8 @@ QLineEdit {
     selection-color: #ffffff;
 }
 
-QTreeView {
+/* The main window's lists are trees, the long results list a table. */
+QTreeView, QTableView {
     background-color: #ffffff;
     color: #1d2b38;
     alternate-background-color: #f6f8fa;

@@ -107,7 +107,7 @@ with tempfile.TemporaryDirectory() as home:
             failures.append("the results window did not show")
         else:
             expect("results window role", results.getRoleName(), "frame")
-            names = find(results, "tree", "Names")
+            names = find(results, "table", "Names")
             expect("results list", names is not None, True)
             if names is not None:
                 expect("results list description", names.description, "100 names")
