@@ -284,11 +284,11 @@ function writeText(file, text) {
     fs.writeFileSync(file, text, 'utf8');
 }
 const tsvField = (value) => {
-    const text = value ?? '';
+    const text = value;
     if (/[\t\n\r]/u.test(text)) throw new Error(`tab or line end in ${JSON.stringify(text)}`);
     return text;
 };
-const tsv = (rows) => rows.map((row) => row.map((v) => tsvField(String(v))).join('\t') + '\n').join('');
+const tsv = (rows) => rows.map((row) => row.map((v) => tsvField(v == null ? '' : String(v))).join('\t') + '\n').join('');
 
 // Start clean so that a collection that went away leaves no folder behind.
 for (const entry of fs.readdirSync(here, { withFileTypes: true })) {
