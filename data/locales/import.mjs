@@ -59,6 +59,18 @@ const ENTRY_FIXES = [
     { code: 'he', file: 'prefix.generic', from: "'פרופ", to: "פרופ'", why: 'the geresh of an abbreviation follows it' },
 ];
 
+// The Greek female first names come without their accents (the male names and
+// surnames have them). These are common names whose stress is not in doubt;
+// each fix may only add the tonos, which the script checks.
+const GREEK_ACCENTS = [
+    'Αθανασία', 'Αικατερίνη', 'Αλεξάνδρα', 'Αναστασία', 'Άννα', 'Γεωργία', 'Δέσποινα', 'Δήμητρα', 'Ελένη',
+    'Ευαγγελία', 'Ιωάννα', 'Κωνσταντίνα', 'Μαρία', 'Παναγιώτα', 'Παρασκευή', 'Σοφία', 'Σταυρούλα', 'Χριστίνα',
+    'Χρυσούλα',
+];
+const withoutTonos = (name) => name.normalize('NFD').replace(/\u0301/gu, '').normalize('NFC');
+for (const to of GREEK_ACCENTS)
+    ENTRY_FIXES.push({ code: 'el', file: 'first.female', from: withoutTonos(to), to, why: 'Greek name without its accent' });
+
 // Per-locale letter fixes: Sorani Kurdish and Persian written with Arabic
 // letters or with the old heh + zero-width non-joiner for the vowel ە; Hebrew
 // acronyms with two gereshes for one gershayim.
