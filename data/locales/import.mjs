@@ -55,6 +55,7 @@ function mend(code, file, before, after, why) {
 // package that fixed it makes the script stop here rather than drift.
 const ENTRY_FIXES = [
     { code: 'en_AU_ocker', file: 'first.female', from: 'Mia+3', to: 'Mia', why: 'stray "+3" after the name' },
+    { code: 'en_GH', file: 'first.female', from: 'COmfort', to: 'Comfort', why: 'second letter in capitals' },
     { code: 'nl', file: 'first.male', from: 'Ã\x96mer', to: 'Ömer', why: 'UTF-8 read as Latin-1' },
     { code: 'he', file: 'prefix.generic', from: "'פרופ", to: "פרופ'", why: 'the geresh of an abbreviation follows it' },
 ];
@@ -73,8 +74,10 @@ for (const to of GREEK_ACCENTS)
 
 // Per-locale letter fixes: Sorani Kurdish and Persian written with Arabic
 // letters or with the old heh + zero-width non-joiner for the vowel ە; Hebrew
-// acronyms with two gereshes for one gershayim.
+// acronyms with two gereshes for one gershayim; Croatian double surnames run
+// together (BalogŠandor) where the rest of the list has Basar-Klapec.
 const LETTER_FIXES = {
+    hr: [[/(?<=\p{Ll})(?=\p{Lu})/gu, '-', 'double surname without its hyphen']],
     he: [[/׳׳/gu, '״', 'two gereshes for a gershayim']],
     fa: [[/ي/gu, 'ی', 'Arabic yeh for Persian yeh'], [/ك/gu, 'ک', 'Arabic kaf for Persian keheh']],
     ku_ckb: [
