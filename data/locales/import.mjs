@@ -68,6 +68,22 @@ const GREEK_ACCENTS = [
     'Ευαγγελία', 'Ιωάννα', 'Κωνσταντίνα', 'Μαρία', 'Παναγιώτα', 'Παρασκευή', 'Σοφία', 'Σταυρούλα', 'Χριστίνα',
     'Χρυσούλα',
 ];
+// Words of a name left in lower case where the rest of the list capitalises
+// them (Le gall, Quintero de la cruz); particles stay as they are.
+const LOWER_WORDS = [
+    ['es_MX', 'last.generic', ['Kadar rodriguez', 'Kardache soto', 'Korta hernandez', 'Kranz sans', 'Krauel natera',
+        'Quintero cruz', 'Quintero de la cruz']],
+    ['fr', 'last.generic', ['Da silva', 'Le gall', 'Le roux']],
+    ['fr_BE', 'last.generic', ['Da silva', 'Le gall', 'Le roux']],
+    ['vi', 'first.female', ['Xuân xanh']],
+];
+const PARTICLES = new Set(['de', 'la', 'del', 'los', 'las', 'y']);
+for (const [code, file, names] of LOWER_WORDS) {
+    for (const from of names) {
+        const to = from.split(' ').map((w, i) => (i === 0 || PARTICLES.has(w) ? w : w[0].toUpperCase() + w.slice(1))).join(' ');
+        ENTRY_FIXES.push({ code, file, from, to, why: 'a word of the name in lower case' });
+    }
+}
 const withoutTonos = (name) => name.normalize('NFD').replace(/\u0301/gu, '').normalize('NFC');
 for (const to of GREEK_ACCENTS)
     ENTRY_FIXES.push({ code: 'el', file: 'first.female', from: withoutTonos(to), to, why: 'Greek name without its accent' });
@@ -75,9 +91,10 @@ for (const to of GREEK_ACCENTS)
 // Per-locale letter fixes: Sorani Kurdish and Persian written with Arabic
 // letters or with the old heh + zero-width non-joiner for the vowel ە; Hebrew
 // acronyms with two gereshes for one gershayim; Croatian double surnames run
-// together (BalogŠandor) where the rest of the list has Basar-Klapec.
+// together (BalogŠandor), which the rest of the list writes Adam Perl (58
+// times) or Basar-Klapec (12): the more common space.
 const LETTER_FIXES = {
-    hr: [[/(?<=\p{Ll})(?=\p{Lu})/gu, '-', 'double surname without its hyphen']],
+    hr: [[/(?<=\p{Ll})(?=\p{Lu})/gu, ' ', 'double surname run together']],
     he: [[/׳׳/gu, '״', 'two gereshes for a gershayim']],
     fa: [[/ي/gu, 'ی', 'Arabic yeh for Persian yeh'], [/ك/gu, 'ک', 'Arabic kaf for Persian keheh']],
     ku_ckb: [
@@ -91,10 +108,10 @@ const INVISIBLE = '\\s\\u200b-\\u200f\\u2060\\ufeff';
 const padded = new RegExp(`^[${INVISIBLE}]+|[${INVISIBLE}]+$`, 'gu');
 const joinerBySpace = /\u200c(?=\s)|(?<=\s)\u200c/gu;
 
-function clean(code, file, name) {
+function clean(code, file, name, fixes = code) {
     let text = name.normalize('NFC');
     if (text !== name) mend(code, file, name, text, 'not in Unicode normal form C');
-    for (const [re, to, why] of LETTER_FIXES[code] ?? []) {
+    for (const [re, to, why] of LETTER_FIXES[fixes] ?? []) {
         const fixed = text.replace(re, to);
         if (fixed !== text) mend(code, file, text, fixed, why);
         text = fixed;
@@ -109,12 +126,12 @@ function clean(code, file, name) {
 const nameShape = /^[\p{L}\p{M}](?:[\p{L}\p{M}'‘’ʻ׳״\- \u200c\u200d]*[\p{L}\p{M}'’])?$/u;
 const titleShape = /^[\p{L}\p{M}'"’.\-ªº ]+$/u;
 
-function listOf(code, file, names, shape) {
+function listOf(code, file, names, shape, fixes = code) {
     const out = [];
     const seen = new Set();
     for (const name of names) {
         if (typeof name !== 'string') throw new Error(`${code} ${file}: not a text: ${JSON.stringify(name)}`);
-        const text = clean(code, file, name);
+        const text = clean(code, file, name, fixes);
         if (text === '') {
             mend(code, file, name, '', 'empty entry dropped');
             continue;
@@ -169,19 +186,22 @@ for (const code of Object.keys(byCode).sort()) {
     for (const [part, key] of PARTS) {
         let value = own(key);
         if (value == null) continue;
+        // Fixes follow the data: fr_CA's names are fr's, mended the same way.
+        const owners = [code, ...originOf(key, person[key])];
+        const fixes = owners.find((c) => ENTRY_FIXES.some((f) => f.code === c) || c in LETTER_FIXES) ?? code;
         if (Array.isArray(value)) value = { generic: value };
         for (const sex of SEXES) {
             if (value[sex] == null) continue;
             const file = `${part}.${sex}`;
             const shape = part === 'prefix' || part === 'suffix' ? titleShape : nameShape;
             let names = value[sex];
-            for (const fix of ENTRY_FIXES.filter((f) => f.code === code && f.file === file)) {
+            for (const fix of ENTRY_FIXES.filter((f) => f.code === fixes && f.file === file)) {
                 const at = names.indexOf(fix.from);
                 if (at < 0) throw new Error(`${code} ${file}: ${fix.from} no longer there`);
                 names = names.with(at, fix.to);
                 mend(code, file, fix.from, fix.to, fix.why);
             }
-            const cleaned = listOf(code, file, names, shape);
+            const cleaned = listOf(code, file, names, shape, fixes);
             if (cleaned.length) lists[file] = cleaned;
         }
     }
