@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -227,6 +228,45 @@ private Q_SLOTS:
             QVERIFY2(name.endsWith(QStringLiteral("ич")), qPrintable(name));
         // Locales that only had English middle names by fallback have none.
         QVERIFY(names(QStringLiteral("ja"), "middle", "generic").isEmpty());
+    }
+
+    // Faults of the source that the committed files mend.
+    void mendedFaultsStayMended_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QByteArray>("list"); // part.sex
+        QTest::addColumn<QString>("present");
+        QTest::addColumn<QString>("absent");
+        QTest::newRow("Greek accents") << QStringLiteral("el") << QByteArray("first.female") << QStringLiteral("Άννα")
+                                       << QStringLiteral("Αννα");
+        QTest::newRow("mojibake") << QStringLiteral("nl") << QByteArray("first.male") << QStringLiteral("Ömer")
+                                  << QStringLiteral("Ã\u0096mer");
+        QTest::newRow("run-together") << QStringLiteral("hr") << QByteArray("last.generic") << QStringLiteral("Balog Šandor")
+                                      << QStringLiteral("BalogŠandor");
+        QTest::newRow("lower-case word") << QStringLiteral("fr_CA") << QByteArray("last.generic")
+                                         << QStringLiteral("Le Gall") << QStringLiteral("Le gall");
+        QTest::newRow("Sorani vowel") << QStringLiteral("ku_ckb") << QByteArray("first.male") << QStringLiteral("کاوە")
+                                      << QStringLiteral("كاوه\u200c");
+        QTest::newRow("stray digits") << QStringLiteral("en_AU_ocker") << QByteArray("first.female") << QStringLiteral("Mia")
+                                      << QStringLiteral("Mia+3");
+    }
+
+    void mendedFaultsStayMended()
+    {
+        QFETCH(QString, code);
+        QFETCH(QByteArray, list);
+        QFETCH(QString, present);
+        QFETCH(QString, absent);
+        const QList<QByteArray> pieces = list.split('.');
+        const QStringList found = names(code, pieces.at(0).constData(), pieces.at(1).constData());
+        QVERIFY2(found.contains(present), qPrintable(present));
+        QVERIFY2(!found.contains(absent), qPrintable(absent));
+        // No name of the locale still has the fault's characters.
+        const QString all = found.join(QLatin1Char('\n'));
+        if (code == QLatin1String("ku_ckb"))
+            QVERIFY(!all.contains(QChar(0x200C)) && !all.contains(QChar(0x0643)));
+        if (code == QLatin1String("hr"))
+            QVERIFY(!all.contains(QRegularExpression(QStringLiteral("\\p{Ll}\\p{Lu}"))));
     }
 
     void namesAreClean()
