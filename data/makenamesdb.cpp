@@ -1,14 +1,20 @@
 // Build step: turns the schema and the built-in name lists into names.db.
-// Usage: makenamesdb SCHEMA OUTPUT MALE FEMALE LAST [FREQSCHEMA MALEFREQ FEMALEFREQ LASTFREQ]
+// Usage: makenamesdb SCHEMA OUTPUT MALE FEMALE LAST
+//            [FREQSCHEMA MALEFREQ FEMALEFREQ LASTFREQ [LOCALESCHEMA LOCALESDIR]]
 
 #include "database.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
 #include <QTextStream>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace quillfen;
@@ -95,14 +101,213 @@ QByteArray readAll(const QString &path)
     return file.readAll();
 }
 
+// The lines of a committed locale file: strict UTF-8 in normal form C, LF
+// line ends, the last line ended too. Hand edits that break this fail the
+// build here rather than reach a user's names.
+QStringList localeLines(const QString &path)
+{
+    const QByteArray bytes = readAll(path);
+    auto decode = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decode(bytes);
+    if (decode.hasError() || bytes.startsWith("\xEF\xBB\xBF"))
+        throw Failure(QStringLiteral("%1: not plain UTF-8").arg(path));
+    if (bytes.contains('\r') || !bytes.endsWith('\n'))
+        throw Failure(QStringLiteral("%1: lines must end in LF, the last one too").arg(path));
+    if (text.normalized(QString::NormalizationForm_C) != text)
+        throw Failure(QStringLiteral("%1: not in Unicode normal form C").arg(path));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    lines.removeLast();
+    return lines;
+}
+
+bool invisibleEdge(QChar c)
+{
+    const char16_t u = c.unicode();
+    return c.isSpace() || (u >= 0x200B && u <= 0x200F) || u == 0x2060 || u == 0xFEFF;
+}
+
+// One list of a collection, in the file's order: no empty, padded or
+// repeated names, no control characters.
+QStringList localeNames(const QString &path)
+{
+    const QStringList names = localeLines(path);
+    if (names.isEmpty())
+        throw Failure(QStringLiteral("%1: no names").arg(path));
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
+        const QString where = QStringLiteral("%1 line %2").arg(path).arg(i + 1);
+        if (name.isEmpty() || invisibleEdge(name.front()) || invisibleEdge(name.back()))
+            throw Failure(QStringLiteral("%1: empty, or space at an edge").arg(where));
+        for (const QChar c : name) {
+            if (c.category() == QChar::Other_Control)
+                throw Failure(QStringLiteral("%1: control character").arg(where));
+        }
+        if (seen.contains(name))
+            throw Failure(QStringLiteral("%1: '%2' again").arg(where, name));
+        seen.insert(name);
+    }
+    return names;
+}
+
+const QStringList localeParts = {QStringLiteral("first"), QStringLiteral("middle"), QStringLiteral("last"),
+                                 QStringLiteral("prefix"), QStringLiteral("suffix")};
+const QStringList localeSexes = {QStringLiteral("generic"), QStringLiteral("female"), QStringLiteral("male")};
+
+void bindText(sqlite3_stmt *statement, int index, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void step(DbConnection &db, sqlite3_stmt *statement)
+{
+    if (sqlite3_step(statement) != SQLITE_DONE)
+        db.fail(sqlite3_errcode(db.handle()));
+}
+
+// One collection folder: its lists, then its patterns, each token of which
+// must have a list to draw from.
+void importCollection(DbConnection &db, const QString &collection, const QString &folder)
+{
+    if (!QDir(folder).exists())
+        throw Failure(QStringLiteral("%1: no such collection folder").arg(folder));
+    QSet<QString> lists; // "part.sex"
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &file : files) {
+        if (file == QLatin1String("patterns.tsv"))
+            continue;
+        const QStringList pieces = file.split(QLatin1Char('.'));
+        if (pieces.size() != 3 || !localeParts.contains(pieces.at(0)) || !localeSexes.contains(pieces.at(1))
+            || pieces.at(2) != QLatin1String("txt"))
+            throw Failure(QStringLiteral("%1/%2: not a PART.SEX.txt list").arg(folder, file));
+        const QStringList names = localeNames(folder + QLatin1Char('/') + file);
+        sqlite3_stmt *insert =
+            db.prepared("insert into locale_name (collection, part, sex, position, name) values (?, ?, ?, ?, ?)");
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            sqlite3_reset(insert);
+            bindText(insert, 1, collection);
+            bindText(insert, 2, pieces.at(0));
+            bindText(insert, 3, pieces.at(1));
+            sqlite3_bind_int64(insert, 4, i);
+            bindText(insert, 5, names.at(i));
+            step(db, insert);
+        }
+        lists.insert(pieces.at(0) + QLatin1Char('.') + pieces.at(1));
+    }
+    const auto has = [&lists](const QString &part) {
+        return std::any_of(localeSexes.cbegin(), localeSexes.cend(),
+                           [&](const QString &sex) { return lists.contains(part + QLatin1Char('.') + sex); });
+    };
+    if (!has(QStringLiteral("first")) || !has(QStringLiteral("last")))
+        throw Failure(QStringLiteral("%1: needs first and last names").arg(folder));
+
+    const QString path = folder + QStringLiteral("/patterns.tsv");
+    const QStringList rows = localeLines(path);
+    if (rows.value(0) != QLatin1String("kind\tsex\tweight\tpattern"))
+        throw Failure(QStringLiteral("%1: unexpected header").arg(path));
+    static const QRegularExpression token(QStringLiteral("\\{\\{([^}]*)\\}\\}"));
+    static const QHash<QString, QString> fullTokens = {
+        {QStringLiteral("prefix"), QStringLiteral("prefix")}, {QStringLiteral("firstName"), QStringLiteral("first")},
+        {QStringLiteral("middleName"), QStringLiteral("middle")}, {QStringLiteral("lastName"), QStringLiteral("last")},
+        {QStringLiteral("suffix"), QStringLiteral("suffix")}};
+    QHash<QString, qint64> positions;
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        const QString where = QStringLiteral("%1 line %2").arg(path).arg(i + 1);
+        const QStringList fields = rows.at(i).split(QLatin1Char('\t'));
+        bool ok = fields.size() == 4;
+        const qint64 weight = ok ? fields.at(2).toLongLong(&ok) : 0;
+        if (!ok || weight <= 0 || fields.at(2) != QString::number(weight))
+            throw Failure(QStringLiteral("%1: expected kind, sex, a whole weight above 0, pattern").arg(where));
+        const QString &kind = fields.at(0);
+        const QString &sex = fields.at(1);
+        const QString &pattern = fields.at(3);
+        if (!localeSexes.contains(sex))
+            throw Failure(QStringLiteral("%1: no sex '%2'").arg(where, sex));
+        if (!pattern.contains(token))
+            throw Failure(QStringLiteral("%1: a pattern without a name in it").arg(where));
+        for (auto it = token.globalMatch(pattern); it.hasNext();) {
+            const QString name = it.next().captured(1);
+            if (kind == QLatin1String("name") && fullTokens.contains(name)) {
+                if (!has(fullTokens.value(name)))
+                    throw Failure(QStringLiteral("%1: {{%2}} without a list to draw from").arg(where, name));
+            } else if (kind == QLatin1String("last") && name == QLatin1String("lastName")) {
+                if (!lists.contains(QStringLiteral("last.") + sex))
+                    throw Failure(QStringLiteral("%1: no %2 surname list").arg(where, sex));
+            } else {
+                throw Failure(QStringLiteral("%1: no {{%2}} in a '%3' pattern").arg(where, name, kind));
+            }
+        }
+        sqlite3_stmt *insert = db.prepared(
+            "insert into locale_pattern (collection, kind, sex, position, weight, pattern) values (?, ?, ?, ?, ?, ?)");
+        bindText(insert, 1, collection);
+        bindText(insert, 2, kind);
+        bindText(insert, 3, sex);
+        sqlite3_bind_int64(insert, 4, positions[kind + QLatin1Char('.') + sex]++);
+        sqlite3_bind_int64(insert, 5, weight);
+        bindText(insert, 6, pattern);
+        step(db, insert);
+    }
+    if (!positions.contains(QStringLiteral("name.generic")))
+        throw Failure(QStringLiteral("%1: no full-name pattern").arg(path));
+    // A surname can be made for either sex: from the female and male lists
+    // where the surnames agree with the sex, else from the generic one.
+    const bool sexed = lists.contains(QStringLiteral("last.female")) && lists.contains(QStringLiteral("last.male"));
+    const QStringList needed = sexed ? QStringList{QStringLiteral("female"), QStringLiteral("male")}
+                                     : QStringList{QStringLiteral("generic")};
+    for (const QString &sex : needed) {
+        if (!positions.contains(QStringLiteral("last.") + sex))
+            throw Failure(QStringLiteral("%1: no %2 surname pattern").arg(path, sex));
+    }
+}
+
+// locales.tsv names every code and its collection; each collection is read
+// once from the folder of that name.
+void importLocales(DbConnection &db, const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/locales.tsv");
+    const QStringList rows = localeLines(path);
+    if (rows.value(0)
+        != QLatin1String("code\tcollection\ttitle\tendonym\tlanguage\tcountry\tvariant\tscript\tdirection"))
+        throw Failure(QStringLiteral("%1: unexpected header").arg(path));
+    static const QRegularExpression codeShape(QStringLiteral("^[a-z]{2,3}(_[A-Za-z0-9]+)*$"));
+    QSet<QString> codes;
+    QStringList collections;
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        const QString where = QStringLiteral("%1 line %2").arg(path).arg(i + 1);
+        const QStringList fields = rows.at(i).split(QLatin1Char('\t'));
+        if (fields.size() != 9)
+            throw Failure(QStringLiteral("%1: expected 9 fields").arg(where));
+        const QString &code = fields.at(0);
+        const QString &collection = fields.at(1);
+        if (!codeShape.match(code).hasMatch() || !codeShape.match(collection).hasMatch())
+            throw Failure(QStringLiteral("%1: not a locale code").arg(where));
+        if (codes.contains(code))
+            throw Failure(QStringLiteral("%1: %2 again").arg(where, code));
+        codes.insert(code);
+        if (!collections.contains(collection))
+            collections << collection;
+        sqlite3_stmt *insert = db.prepared("insert into locale (code, collection, title, endonym, language, country, "
+                                           "variant, script, direction) values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        for (int field = 0; field < 9; ++field)
+            bindText(insert, field + 1, fields.at(field));
+        step(db, insert);
+    }
+    if (codes.isEmpty())
+        throw Failure(QStringLiteral("%1: no locales").arg(path));
+    for (const QString &collection : std::as_const(collections))
+        importCollection(db, collection, folder + QLatin1Char('/') + collection);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 6 && args.size() != 10) {
-        std::fprintf(stderr, "usage: makenamesdb SCHEMA OUTPUT MALE FEMALE LAST [FREQSCHEMA MALEFREQ FEMALEFREQ LASTFREQ]\n");
+    if (args.size() != 6 && args.size() != 10 && args.size() != 12) {
+        std::fprintf(stderr, "usage: makenamesdb SCHEMA OUTPUT MALE FEMALE LAST "
+                             "[FREQSCHEMA MALEFREQ FEMALEFREQ LASTFREQ [LOCALESCHEMA LOCALESDIR]]\n");
         return 2;
     }
     const QString output = args.at(2);
@@ -110,9 +315,12 @@ int main(int argc, char **argv)
     QFile::remove(partial);
     try {
         QByteArray schema = readAll(args.at(1));
-        const bool figures = args.size() == 10;
+        const bool figures = args.size() >= 10;
+        const bool locales = args.size() == 12;
         if (figures)
             schema += '\n' + readAll(args.at(6));
+        if (locales)
+            schema += '\n' + readAll(args.at(10));
 
         sqlite3 *raw = nullptr;
         if (sqlite3_open(QFile::encodeName(partial).constData(), &raw) != SQLITE_OK)
@@ -139,6 +347,8 @@ int main(int argc, char **argv)
             importFigures(db, "female", args.at(8), female);
             importFigures(db, "last", args.at(9), last);
         }
+        if (locales)
+            importLocales(db, args.at(11));
         db.commit();
         db.execute("VACUUM");
         db.close();
@@ -147,9 +357,10 @@ int main(int argc, char **argv)
         QFile::remove(partial);
         return 1;
     }
-    QFile::remove(output);
-    if (!QFile::rename(partial, output)) {
+    // rename() replaces the old file in one step, so a failure keeps it.
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(output).constData()) != 0) {
         std::fprintf(stderr, "makenamesdb: cannot write %s\n", qPrintable(output));
+        QFile::remove(partial);
         return 1;
     }
     return 0;
