@@ -26,7 +26,8 @@ Workbook &XlsxSpreadsheet::open() const
 void XlsxSpreadsheet::newWorkbook(const QString &folder)
 {
     m_workbook.reset();
-    const QDir dir(folder);
+    // Absolute, so that messages and the desktop's opener get a full path.
+    const QDir dir(QDir(folder).absolutePath());
     if (folder.isEmpty() || !dir.exists())
         throw Failure(QStringLiteral("The folder '%1' does not exist.").arg(folder));
     const QString stem = QStringLiteral("results %1")
