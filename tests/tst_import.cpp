@@ -251,6 +251,54 @@ private Q_SLOTS:
         }
     }
 
+    // A line of any length costs the reader a few blocks of memory: it keeps
+    // what the 50-character cut needs and reads on; what it left out still
+    // decides the encoding and whether the line is a name.
+    void longLines_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("start"); // the name's first 50 characters, or empty for no name
+        const qsizetype mb = 1 << 20;
+        QTest::newRow("ASCII") << QByteArray(mb, 'a') << QString(50, QLatin1Char('a'));
+        QTest::newRow("UTF-8") << QByteArray("\xC3\xA9").repeated(mb / 2) << QString(50, QChar(0xE9));
+        QTest::newRow("UTF-8, a bad byte at the end")
+            << QByteArray("\xC3\xA9").repeated(mb / 2) + "\xFF" << QStringLiteral("Ã©").repeated(25);
+        QTest::newRow("UTF-8, cut at the end")
+            << QByteArray("\xC3\xA9").repeated(mb / 2) + "\xC3" << QStringLiteral("Ã©").repeated(25);
+        QTest::newRow("apostrophes, then a letter") << QByteArray(mb, '\'') + "b" << QString(50, QLatin1Char('\''));
+        QTest::newRow("apostrophes only") << QByteArray(mb, '\'') << QString();
+        QByteArray nuls(mb, 'a');
+        nuls[10] = nuls[70000] = '\0';
+        QTest::newRow("NULs") << nuls << QString(50, QLatin1Char('a'));
+        QByteArray utf16("\xFF\xFE");
+        utf16 += QByteArray("\xE9\0", 2).repeated(mb);
+        QTest::newRow("UTF-16") << utf16 << QString(50, QChar(0xE9));
+    }
+    void longLines()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, start);
+        const bool utf16 = line.startsWith("\xFF\xFE");
+        QByteArray bytes = line + (utf16 ? QByteArray("\n\0A\0f\0t\0e\0r\0", 12) : QByteArray("\nAfter"));
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        NameFileReader reader(buffer);
+        QStringList names;
+        qsizetype longest = 0;
+        reader.read([&](QStringView name, PieceEnd) {
+            names << cutName(name).toString();
+            longest = std::max(longest, name.size());
+            return true;
+        });
+        const QStringList expected = start.isEmpty() ? QStringList{QStringLiteral("After")}
+                                                     : QStringList{start, QStringLiteral("After")};
+        QCOMPARE(names, expected);
+        // Longer than the cut, so that it counts as cut; held in far less than the line.
+        if (!start.isEmpty())
+            QVERIFY2(longest > 50 && longest <= 65536, qPrintable(QString::number(longest)));
+        QCOMPARE(reader.apostropheLines(), start.isEmpty() ? 1 : 0);
+    }
+
     void cleanPath_data()
     {
         QTest::addColumn<QString>("path");
