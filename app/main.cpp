@@ -32,10 +32,14 @@ int main(int argc, char *argv[])
 {
     // With arguments the program runs headless: no display, no window code.
     if (argc > 1) {
+        // The arguments as the system gave them: file names need not be UTF-8.
+        QList<QByteArray> arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QByteArray(argv[i]);
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("quillfen"));
         QCoreApplication::setApplicationVersion(QStringLiteral(QUILLFEN_VERSION));
-        return runCommandLine(QCoreApplication::arguments(), programLocations());
+        return runCommandLine(arguments, programLocations());
     }
 
     QApplication app(argc, argv);

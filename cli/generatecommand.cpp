@@ -4,6 +4,7 @@
 #include "commandline.h"
 #include "drawpool.h"
 #include "failure.h"
+#include "filesystem.h"
 #include "listreader.h"
 #include "namelistmodel.h"
 #include "namewriter.h"
@@ -91,10 +92,13 @@ LoadedList loadList(const GenerateRequest &request, ImportKind kind, const QStri
 {
     LoadedList list;
     list.used = true;
-    const QStringList &files = kind == ImportKind::FirstNames ? request.firstFiles : request.lastFiles;
+    const QList<QByteArray> &files = kind == ImportKind::FirstNames ? request.firstFiles : request.lastFiles;
     if (!files.isEmpty()) {
-        list.pool = DrawPool::fromShown(readShownNameFiles(files));
-        list.from = files.size() == 1 ? files.first() : QStringLiteral("%1 files").arg(files.size());
+        QList<InputPath> inputs;
+        for (const QByteArray &file : files)
+            inputs << InputPath::fromArgument(file);
+        list.pool = DrawPool::fromShown(readShownNameFiles(inputs));
+        list.from = files.size() == 1 ? inputs.first().shown() : QStringLiteral("%1 files").arg(files.size());
         return list;
     }
     if (request.source == NameSource::User || kind == ImportKind::LastNames) {
@@ -192,7 +196,7 @@ int runGenerate(const GenerateRequest &request, const QString &databaseFile, con
     std::unique_ptr<NameWriter> writer;
     try {
         if (request.format == OutputFormat::Workbook) {
-            writer = makeWorkbookWriter(request.output, part, request.cells);
+            writer = makeWorkbookWriter(QFile::decodeName(request.output), part, request.cells);
         } else {
             QIODevice *device = nullptr;
             if (request.output.isEmpty()) {
@@ -200,12 +204,12 @@ int runGenerate(const GenerateRequest &request, const QString &databaseFile, con
                     throw Failure(standardOutput.errorString());
                 device = &standardOutput;
             } else {
-                file.setFileName(request.output);
+                file.setFileName(QFile::decodeName(request.output));
                 // A folder that cannot be written, holding a file that can:
                 // write that file in place rather than refuse.
                 file.setDirectWriteFallback(true);
                 if (!file.open(QIODevice::WriteOnly))
-                    throw Failure(QStringLiteral("%1: '%2'").arg(file.errorString(), request.output));
+                    throw Failure(QStringLiteral("%1: '%2'").arg(file.errorString(), shownPath(request.output)));
                 device = &file;
             }
             writer = request.format == OutputFormat::Csv ? makeCsvWriter(*device, part, middle != MiddleName::None)
@@ -250,7 +254,7 @@ int runGenerate(const GenerateRequest &request, const QString &databaseFile, con
         progress.clear();
         writer->finish();
         if (file.isOpen() && !file.commit())
-            throw Failure(QStringLiteral("%1: '%2'").arg(file.errorString(), request.output));
+            throw Failure(QStringLiteral("%1: '%2'").arg(file.errorString(), shownPath(request.output)));
     } catch (const Failure &failure) {
         printError(failure.description());
         return 1;
