@@ -157,6 +157,15 @@ int runGenerate(const GenerateRequest &request, const QString &databaseFile, con
     }
 
     const std::uint64_t count = std::uint64_t(request.count);
+    // A name needs a name from every list it draws on: an empty list would
+    // only give empty parts.
+    for (const auto &[list, label] : {std::pair{&first, "first-name"}, std::pair{&last, "last-name"}}) {
+        if (count > 0 && list->used && list->pool.isEmpty()) {
+            printError(QStringLiteral("The %1 list (%2) has no names; nothing was written.")
+                           .arg(QLatin1String(label), list->from));
+            return 1;
+        }
+    }
     // Weighted runs and middle names take their own draw; the plain one stays
     // as it was, so its seeds keep their names.
     const MiddleName middle = part == NamePart::FirstAndLast ? request.middle : MiddleName::None;

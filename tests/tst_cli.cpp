@@ -458,7 +458,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("allowed");
-        QTest::newRow("no user last names") << s({"--source", "user"}) << s({"Maryann ", "O'neil "});
         QTest::newRow("first only") << s({"--source", "user", "--part", "first"}) << s({"Maryann", "O'neil"});
         QTest::newRow("last only") << s({"--part", "last"}) << s({"Doe", "Roe"});
         QTest::newRow("male") << s({"--gender", "male", "--part", "first"}) << s({"Al", "Bob"});
@@ -510,7 +509,6 @@ private Q_SLOTS:
         QTest::newRow("full") << s({}) << 8;
         QTest::newRow("last") << s({"--part", "last"}) << 2;
         QTest::newRow("first, female") << s({"--part", "first", "--gender", "female"}) << 2;
-        QTest::newRow("empty last names") << s({"--source", "user"}) << 2;
     }
     void uniqueLimits()
     {
@@ -830,6 +828,41 @@ private Q_SLOTS:
                  QByteArray("standard input: 2 last names stored, 1 blank line skipped, 0 apostrophe-only lines "
                             "skipped, 0 names cut to 50 characters, encoding UTF-8\n"));
         QCOMPARE(f.rows(QStringLiteral("user_lastname")), s({"Poe", "Lee"}));
+    }
+
+    // A list with no names cannot make names: refused, nothing written.
+    void emptyLists_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("user list without last names")
+            << s({"--source", "user"}) << "quillfen: The last-name list (user list) has no names; nothing was written.\n";
+        QTest::newRow("unique, user list") << s({"--source", "user", "--unique"})
+                                           << "quillfen: The last-name list (user list) has no names; nothing was written.\n";
+        QTest::newRow("empty file") << s({"--first", "empty.txt"})
+                                    << "quillfen: The first-name list (empty.txt) has no names; nothing was written.\n";
+        QTest::newRow("blank lines and apostrophes") << s({"--last", "blank.txt", "--part", "last"})
+                                                     << "quillfen: The last-name list (blank.txt) has no names; nothing "
+                                                        "was written.\n";
+        QTest::newRow("middle initial") << s({"--source", "user", "--middle", "initial"})
+                             << "quillfen: The last-name list (user list) has no names; nothing was written.\n";
+    }
+    void emptyLists()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, err);
+        ProgramFolder f;
+        smallLists(f);
+        writeFile(f.path(QStringLiteral("empty.txt")), QByteArray());
+        writeFile(f.path(QStringLiteral("blank.txt")), "\r\n\n''\n");
+        writeFile(f.path(QStringLiteral("out.txt")), "old\n");
+        Run run = f.run(s({"generate", "-n", "5", "-o", "out.txt"}) + arguments);
+        QCOMPARE(run.status, 1);
+        QCOMPARE(QString::fromUtf8(run.err), err);
+        QCOMPARE(readFile(f.path(QStringLiteral("out.txt"))), QByteArray("old\n"));
+        run = f.run(s({"generate", "-n", "5"}) + arguments);
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.out, QByteArray());
     }
 
     // File names are bytes: one that is not UTF-8 is read, and shown escaped.
