@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QStandardPaths>
 
+#include <cstdio>
+
 using namespace quillfen;
 
 namespace {
@@ -24,6 +26,16 @@ Locations programLocations()
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return findLocations(QCoreApplication::applicationDirPath(), QStringLiteral(QUILLFEN_DATA_FROM_BIN),
                          dataHome.isEmpty() ? QString() : dataHome + QStringLiteral("/quillfen"));
+}
+
+// Without any of these Qt finds no display and aborts the program.
+bool displayNamed()
+{
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -40,6 +52,13 @@ int main(int argc, char *argv[])
         QCoreApplication::setApplicationName(QStringLiteral("quillfen"));
         QCoreApplication::setApplicationVersion(QStringLiteral(QUILLFEN_VERSION));
         return runCommandLine(arguments, programLocations());
+    }
+
+    if (!displayNamed()) {
+        std::fputs("quillfen: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set) to open the window in; "
+                   "for the command line see quillfen --help\n",
+                   stderr);
+        return 1;
     }
 
     QApplication app(argc, argv);

@@ -917,6 +917,18 @@ private Q_SLOTS:
         QCOMPARE(f.rows(QStringLiteral("user_firstname")).mid(2), (QStringList{QString(50, QLatin1Char('x')), QStringLiteral("After")}));
     }
 
+    // Without a display and without arguments: one line that says so, not a crash.
+    void noDisplay()
+    {
+        ProgramFolder f;
+        smallLists(f);
+        const Run run = f.run({});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY2(run.err.startsWith("quillfen: no display found") && run.err.contains("quillfen --help"), run.err.constData());
+    }
+
 };
 
 QTEST_GUILESS_MAIN(TestCli)
