@@ -929,6 +929,46 @@ private Q_SLOTS:
         QVERIFY2(run.err.startsWith("quillfen: no display found") && run.err.contains("quillfen --help"), run.err.constData());
     }
 
+    // The progress line on a terminal never gets into the names: it is not
+    // drawn when they go to the same terminal, and cleared at the end when
+    // they go elsewhere.
+    void progressLine()
+    {
+        ProgramFolder f;
+        writeFile(f.path(QStringLiteral("a.txt")), "ann\n");
+        writeFile(f.path(QStringLiteral("b.txt")), "roe\n");
+        // The names are read slowly, so that the run takes over a second.
+        const QString script = QStringLiteral(
+            "import os,pty,subprocess,sys,time\n"
+            "m,s=pty.openpty()\n"
+            "shared=sys.argv[1]=='shared'\n"
+            "p=subprocess.Popen(sys.argv[2:],stdout=s if shared else subprocess.PIPE,stderr=s,stdin=subprocess.DEVNULL)\n"
+            "os.close(s)\n"
+            "names=[]\n"
+            "def read(f):\n"
+            "  try: return os.read(f,4096)\n"
+            "  except OSError: return b''\n"
+            "while True:\n"
+            "  d=read(m if shared else p.stdout.fileno())\n"
+            "  if not d: break\n"
+            "  names.append(d); time.sleep(0.003)\n"
+            "p.wait()\n"
+            "terminal=[]\n"
+            "while not shared:\n"
+            "  d=read(m)\n"
+            "  if not d: break\n"
+            "  terminal.append(d)\n"
+            "sys.stdout.buffer.write(b''.join(names if shared else terminal))\n"
+            "sys.exit(p.returncode)\n");
+        const QStringList command = QStringList{f.program} + s({"generate", "-n", "300000", "--first"})
+                                  + QStringList{f.path(QStringLiteral("a.txt")), QStringLiteral("--last"), f.path(QStringLiteral("b.txt"))};
+        const Run shared = python(script, QStringList{QStringLiteral("shared")} + command);
+        QVERIFY2(shared.status == 0, shared.err.constData());
+        QVERIFY(shared.out == QByteArray("Ann Roe\r\n").repeated(300000));
+        const Run apart = python(script, QStringList{QStringLiteral("apart")} + command);
+        QCOMPARE(apart.status, 0);
+        QVERIFY2(apart.out.startsWith("\rquillfen: ") && apart.out.endsWith("\r\x1b[K"), apart.out.constData());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCli)
