@@ -318,6 +318,28 @@ private Q_SLOTS:
         QCOMPARE(CleanPath(path), cleaned);
     }
 
+    // A path in a message: UTF-8 as it is, anything else one \xHH a byte.
+    void shownPath_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("UTF-8") << QByteArray("n/Zo\xC3\xAB \xF0\x9F\x98\x80.txt") << QStringLiteral("n/Zoë 😀.txt");
+        QTest::newRow("Latin-1 bytes") << QByteArray("\xE9t\xE9.txt") << QStringLiteral("\\xe9t\\xe9.txt");
+        QTest::newRow("mark of UTF-16") << QByteArray("\xFF\xFE.txt") << QStringLiteral("\\xff\\xfe.txt");
+        QTest::newRow("sequence cut short") << QByteArray("a\xE2\x82") << QStringLiteral("a\\xe2\\x82");
+        QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << QStringLiteral("\\xc0\\xaf");
+        QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << QStringLiteral("\\xed\\xa0\\x80");
+        QTest::newRow("controls") << QByteArray("a\nb\x1B[31m\x7F") << QStringLiteral("a\\x0ab\\x1b[31m\\x7f");
+        QTest::newRow("C1 control") << QByteArray("a\xC2\x9B" "1") << QStringLiteral("a\\xc2\\x9b1");
+        QTest::newRow("empty") << QByteArray() << QString();
+    }
+    void shownPath()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, shown);
+        QCOMPARE(quillfen::shownPath(path), shown);
+    }
+
     void importSeveralFiles()
     {
         Fixture f;
