@@ -898,6 +898,10 @@ private Q_SLOTS:
     {
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("The address sanitizer reserves more memory than the limit allows");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        QSKIP("The address sanitizer reserves more memory than the limit allows");
+#endif
 #endif
         ProgramFolder f;
         smallLists(f);
