@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QStandardPaths>
 
+#include <cstdio>
+
 using namespace quillfen;
 
 namespace {
@@ -27,6 +29,16 @@ Locations programLocations()
                          dataHome.isEmpty() ? QString() : dataHome + QStringLiteral("/quillfen"));
 }
 
+// Without any of these Qt finds no display and aborts the program.
+bool displayNamed()
+{
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -34,10 +46,21 @@ int main(int argc, char *argv[])
     holdStandardStreams();
     // With arguments the program runs headless: no display, no window code.
     if (argc > 1) {
+        // The arguments as the system gave them: file names need not be UTF-8.
+        QList<QByteArray> arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QByteArray(argv[i]);
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("quillfen"));
         QCoreApplication::setApplicationVersion(QStringLiteral(QUILLFEN_VERSION));
-        return runCommandLine(QCoreApplication::arguments(), programLocations());
+        return runCommandLine(arguments, programLocations());
+    }
+
+    if (!displayNamed()) {
+        std::fputs("quillfen: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set) to open the window in; "
+                   "for the command line see quillfen --help\n",
+                   stderr);
+        return 1;
     }
 
     QApplication app(argc, argv);

@@ -12,7 +12,7 @@
 
 namespace quillfen {
 
-int runCommandLine(const QStringList &arguments, const Locations &locations)
+int runCommandLine(const QList<QByteArray> &arguments, const Locations &locations)
 {
     const ParsedCommandLine parsed = parseCommandLine(arguments);
     switch (parsed.action) {

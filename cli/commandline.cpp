@@ -1,8 +1,11 @@
 #include "commandline.h"
 
+#include "filesystem.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
+#include <algorithm>
 #include <limits>
 
 namespace quillfen {
@@ -14,6 +17,103 @@ const QString kProgram = QStringLiteral("quillfen");
 QString s(const char *text)
 {
     return QString::fromLatin1(text);
+}
+
+// The arguments go through the parser as text and come back as the bytes
+// they were: valid UTF-8 is decoded, and each byte of an invalid sequence
+// becomes a lone surrogate U+DC80 to U+DCFF, which no valid UTF-8 gives.
+QString argumentText(QByteArrayView bytes)
+{
+    if (bytes.isValidUtf8())
+        return QString::fromUtf8(bytes);
+    QString text;
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+        const qsizetype length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        const QByteArrayView sequence = bytes.sliced(i, std::min(length, bytes.size() - i));
+        if (sequence.size() == length && sequence.isValidUtf8()) {
+            text += QString::fromUtf8(sequence);
+            i += length;
+        } else {
+            text += QChar(char16_t(0xDC00 + lead));
+            ++i;
+        }
+    }
+    return text;
+}
+
+QByteArray argumentBytes(QStringView text)
+{
+    QByteArray bytes;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0xDC80 || c > 0xDCFF || (i > 0 && text[i - 1].isHighSurrogate()))
+            continue;
+        bytes += text.sliced(run, i - run).toUtf8();
+        bytes += char(c - 0xDC00);
+        run = i + 1;
+    }
+    return bytes + text.sliced(run).toUtf8();
+}
+
+QList<QByteArray> argumentBytes(const QStringList &texts)
+{
+    QList<QByteArray> list;
+    for (const QString &text : texts)
+        list << argumentBytes(text);
+    return list;
+}
+
+// What was typed, quoted for a message; a long value is cut, not echoed whole.
+QString quoted(const QString &value)
+{
+    constexpr qsizetype kMostShown = 40;
+    if (value.size() <= kMostShown)
+        return QLatin1Char('\'') + value + QLatin1Char('\'');
+    const qsizetype cut = value.at(kMostShown - 1).isHighSurrogate() ? kMostShown - 1 : kMostShown;
+    return QLatin1Char('\'') + value.left(cut) + QStringLiteral("...'");
+}
+
+// Every number option takes the same form: digits only, no sign, no spaces.
+std::optional<quint64> wholeNumber(const QString &text, quint64 most)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    quint64 value = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        const quint64 digit = quint64(c.unicode() - u'0');
+        if (value > (most - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+// Qt names an unknown option without its dashes; the message gives it as typed.
+QString parseError(const QCommandLineParser &parser, const QStringList &arguments)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty())
+        return parser.errorText();
+    const QString name = unknown.first();
+    const QString dashed = QStringLiteral("--") + name;
+    const bool typedLong = std::any_of(arguments.begin(), arguments.end(), [&](const QString &argument) {
+        return argument == dashed || argument.startsWith(dashed + QLatin1Char('='));
+    });
+    return QStringLiteral("Unknown option %1.").arg(quoted(typedLong ? dashed : QLatin1Char('-') + name));
+}
+
+// A name file list may read standard input once.
+bool readsStandardInputOnce(const QList<QByteArray> &first, const QList<QByteArray> &last, QString &error)
+{
+    if (first.count("-") + last.count("-") <= 1)
+        return true;
+    error = s("Standard input ('-') can be read once only, by one of --first and --last.");
+    return false;
 }
 
 // "--first a.txt b.txt" names several files: every argument after the option
@@ -37,7 +137,9 @@ QStringList expandFileLists(const QStringList &arguments, QString &error)
             if (!list.isEmpty())
                 continue;
         }
-        if (!list.isEmpty() && (optionsEnded || !argument.startsWith(QLatin1Char('-')))) {
+        // "-" alone is standard input, a file of the list.
+        if (!list.isEmpty()
+            && (optionsEnded || !argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-"))) {
             expanded << list + QLatin1Char('=') + argument;
             listHasFile = true;
             continue;
@@ -64,7 +166,7 @@ bool choose(const QString &option, const QString &value, std::initializer_list<s
         }
         names << QLatin1String(name);
     }
-    error = QStringLiteral("--%1 must be %2, not '%3'.").arg(option, names.join(QLatin1Char('|')), value);
+    error = QStringLiteral("--%1 must be %2, not %3.").arg(option, names.join(QLatin1Char('|')), quoted(value));
     return false;
 }
 
@@ -99,12 +201,12 @@ bool parseCommand(QCommandLineParser &parser, const QStringList &arguments, Pars
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
     parser.addOption(QCommandLineOption(QStringList{s("h"), s("help")}));
     if (!parser.parse(expanded)) {
-        error = parser.errorText();
+        error = parseError(parser, expanded);
         return false;
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1) {
-        error = QStringLiteral("Unexpected argument '%1'.").arg(positional.at(1));
+        error = QStringLiteral("Unexpected argument %1.").arg(quoted(positional.at(1)));
         return false;
     }
     if (parser.isSet(s("help"))) {
@@ -140,13 +242,12 @@ void parseGenerate(const QStringList &arguments, ParsedCommandLine &result)
     GenerateRequest &request = result.generate;
     if (parser.isSet(s("count"))) {
         const QString text = parser.value(s("count"));
-        bool ok = !text.isEmpty() && !text.startsWith(QLatin1Char('+'));
-        const qlonglong count = ok ? text.toLongLong(&ok, 10) : 0;
-        if (!ok || count < 0 || count > std::numeric_limits<qint32>::max()) {
-            error = QStringLiteral("--count must be a whole number from 0 to 2147483647, not '%1'.").arg(text);
+        const std::optional<quint64> count = wholeNumber(text, quint64(std::numeric_limits<qint32>::max()));
+        if (!count) {
+            error = QStringLiteral("--count must be a whole number from 0 to 2147483647, not %1.").arg(quoted(text));
             return;
         }
-        request.count = qint32(count);
+        request.count = qint32(*count);
     }
     if (parser.isSet(s("part"))
         && !choose<NamePart>(s("part"), parser.value(s("part")),
@@ -155,21 +256,29 @@ void parseGenerate(const QStringList &arguments, ParsedCommandLine &result)
         return;
     if (!readSourceAndGender(parser, request.source, request.gender, error))
         return;
-    request.firstFiles = parser.values(s("first"));
-    request.lastFiles = parser.values(s("last"));
-    if (request.firstFiles.contains(QString()) || request.lastFiles.contains(QString())) {
+    request.firstFiles = argumentBytes(parser.values(s("first")));
+    request.lastFiles = argumentBytes(parser.values(s("last")));
+    if (request.firstFiles.contains(QByteArray()) || request.lastFiles.contains(QByteArray())) {
         error = s("--first and --last need file names, not empty ones.");
+        return;
+    }
+    if (!readsStandardInputOnce(request.firstFiles, request.lastFiles, error))
+        return;
+    // The gender picks among the built-in first names; name files have none.
+    if (parser.isSet(s("gender")) && !request.firstFiles.isEmpty()) {
+        error = s("--gender applies to the built-in list only; --first reads its names from files, which have no "
+                  "genders.");
         return;
     }
     if (parser.isSet(s("seed"))) {
         const QString text = parser.value(s("seed"));
-        bool ok = !text.isEmpty() && text.at(0).isDigit();
-        const qulonglong seed = ok ? text.toULongLong(&ok, 10) : 0;
-        if (!ok) {
-            error = QStringLiteral("--seed must be a whole number from 0 to 18446744073709551615, not '%1'.").arg(text);
+        const std::optional<quint64> seed = wholeNumber(text, std::numeric_limits<quint64>::max());
+        if (!seed) {
+            error = QStringLiteral("--seed must be a whole number from 0 to 18446744073709551615, not %1.")
+                        .arg(quoted(text));
             return;
         }
-        request.seed = seed;
+        request.seed = *seed;
     }
     request.unique = parser.isSet(s("unique"));
     request.weighted = parser.isSet(s("weighted"));
@@ -184,11 +293,34 @@ void parseGenerate(const QStringList &arguments, ParsedCommandLine &result)
                                {{"none", MiddleName::None}, {"initial", MiddleName::Initial}, {"name", MiddleName::Name}},
                                request.middle, error))
         return;
-    if (parser.isSet(s("format"))
-        && !choose<OutputFormat>(s("format"), parser.value(s("format")),
-                                 {{"txt", OutputFormat::Text}, {"csv", OutputFormat::Csv}, {"xlsx", OutputFormat::Workbook}},
-                                 request.format, error))
-        return;
+    if (parser.isSet(s("output"))) {
+        request.output = argumentBytes(parser.value(s("output")));
+        if (request.output.isEmpty()) {
+            error = s("-o needs a file name, not an empty one (-o - is standard output).");
+            return;
+        }
+        if (request.output == "-")
+            request.output.clear();
+    }
+    const std::initializer_list<std::pair<const char *, OutputFormat>> formats{
+        {"txt", OutputFormat::Text}, {"csv", OutputFormat::Csv}, {"xlsx", OutputFormat::Workbook}};
+    // The output file's extension, when it names a format, is the format.
+    const QByteArray fileName = request.output.mid(request.output.lastIndexOf('/') + 1);
+    const qsizetype dot = fileName.lastIndexOf('.');
+    const QString extension = dot > 0 ? QString::fromLatin1(fileName.mid(dot + 1)).toLower() : QString();
+    const auto fromExtension = std::find_if(formats.begin(), formats.end(),
+                                            [&](const auto &format) { return extension == QLatin1String(format.first); });
+    if (parser.isSet(s("format"))) {
+        if (!choose<OutputFormat>(s("format"), parser.value(s("format")), formats, request.format, error))
+            return;
+        if (fromExtension != formats.end() && fromExtension->second != request.format) {
+            error = QStringLiteral("--format %1 does not match the output file's extension '.%2'.")
+                        .arg(parser.value(s("format")), extension);
+            return;
+        }
+    } else if (fromExtension != formats.end()) {
+        request.format = fromExtension->second;
+    }
     request.crlf = parser.isSet(s("crlf"));
     if (request.crlf && request.format != OutputFormat::Text) {
         error = s("--crlf applies to --format txt only (csv always ends its lines with CR LF).");
@@ -202,9 +334,6 @@ void parseGenerate(const QStringList &arguments, ParsedCommandLine &result)
             return;
         }
     }
-    request.output = parser.value(s("output"));
-    if (request.output == QLatin1String("-"))
-        request.output.clear();
     if (request.format == OutputFormat::Workbook && request.output.isEmpty()) {
         error = s("--format xlsx needs an output file: -o FILE.");
         return;
@@ -223,16 +352,18 @@ void parseImport(const QStringList &arguments, ParsedCommandLine &result)
     if (!parseCommand(parser, arguments, result, FileLists::Expanded))
         return;
     QString &error = result.error;
-    result.import.firstFiles = parser.values(s("first"));
-    result.import.lastFiles = parser.values(s("last"));
+    result.import.firstFiles = argumentBytes(parser.values(s("first")));
+    result.import.lastFiles = argumentBytes(parser.values(s("last")));
     if (result.import.firstFiles.isEmpty() && result.import.lastFiles.isEmpty()) {
         error = s("import needs files: --first FILE... or --last FILE...");
         return;
     }
-    if (result.import.firstFiles.contains(QString()) || result.import.lastFiles.contains(QString())) {
+    if (result.import.firstFiles.contains(QByteArray()) || result.import.lastFiles.contains(QByteArray())) {
         error = s("--first and --last need file names, not empty ones.");
         return;
     }
+    if (!readsStandardInputOnce(result.import.firstFiles, result.import.lastFiles, error))
+        return;
     result.action = ParsedCommandLine::Action::Run;
 }
 
@@ -268,7 +399,7 @@ ParsedCommandLine parseArguments(const QStringList &arguments)
     top.addOptions({help, version});
     const QStringList program = arguments.isEmpty() ? QStringList{kProgram} : arguments;
     if (!top.parse(program)) {
-        result.error = top.errorText();
+        result.error = parseError(top, program);
         return result;
     }
     const QStringList positional = top.positionalArguments();
@@ -288,7 +419,7 @@ ParsedCommandLine parseArguments(const QStringList &arguments)
         result.action = ParsedCommandLine::Action::Help;
         return result;
     } else {
-        result.error = QStringLiteral("Unknown command '%1'.").arg(name);
+        result.error = QStringLiteral("Unknown command %1.").arg(quoted(name));
         return result;
     }
     if (top.isSet(help)) {
@@ -320,19 +451,16 @@ ParsedCommandLine parseArguments(const QStringList &arguments)
 
 } // namespace
 
-ParsedCommandLine parseCommandLine(const QStringList &arguments)
+ParsedCommandLine parseCommandLine(const QList<QByteArray> &arguments)
 {
-    ParsedCommandLine result = parseArguments(arguments);
+    QStringList texts;
+    for (const QByteArray &argument : arguments)
+        texts << argumentText(argument);
+    ParsedCommandLine result = parseArguments(texts);
     // The refusal quotes what was typed; control characters in it would break
-    // the one line (or the terminal), so they are shown escaped.
-    QString line;
-    for (const QChar c : std::as_const(result.error)) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            line += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            line += c;
-    }
-    result.error = line;
+    // the one line (or the terminal), and bytes that are not UTF-8 cannot be
+    // shown, so both are shown escaped.
+    result.error = shownPath(argumentBytes(result.error));
     return result;
 }
 
@@ -347,16 +475,16 @@ QString usageText(Command command)
                  "  --part full|first|last first and last name, or one part (default full)\n"
                  "  --source builtin|user  the built-in list or your user list (default builtin)\n"
                  "  --gender both|male|female  first names of the built-in list (default both)\n"
-                 "  --first FILE...        draw first names from name files instead (nothing is stored)\n"
+                 "  --first FILE...        draw first names from name files instead (nothing is stored; - is standard input)\n"
                  "  --last FILE...         draw last names from name files instead\n"
                  "  --seed N               the same seed, lists and options give the same names\n"
                  "  --unique               no name twice; refused when the lists cannot make enough\n"
                  "  --weighted             built-in names as common as the Census found them\n"
                  "  --middle none|initial|name  a middle name from the first names, or its initial (default none)\n"
-                 "  --format txt|csv|xlsx  one name a line, CSV with a header, or a workbook (default txt)\n"
+                 "  --format txt|csv|xlsx  one name a line, CSV with a header, or a workbook (default: -o's extension, or txt)\n"
                  "  --crlf                 txt lines end in CR LF, as in results.txt\n"
                  "  --cells 1|2            xlsx: the whole name in column A, or first and last in A and B\n"
-                 "  -o, --output FILE      where to write (default standard output; xlsx needs a file)\n"
+                 "  -o, --output FILE      where to write (default or -: standard output; xlsx needs a file)\n"
                  "  --stats                counts, seed, list sizes and fingerprints on standard error\n"
                  "  -h, --help             this help\n");
     case Command::List:

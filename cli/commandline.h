@@ -4,6 +4,8 @@
 #include "namestore.h"
 #include "weighteddraw.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -20,9 +22,10 @@ struct GenerateRequest {
     NamePart part = NamePart::FirstAndLast;
     NameSource source = NameSource::BuiltIn;
     Gender gender = Gender::Both;
-    // Name files that stand in for the database's list of that part.
-    QStringList firstFiles;
-    QStringList lastFiles;
+    // Name files that stand in for the database's list of that part, as the
+    // file system names them (any bytes); "-" is standard input.
+    QList<QByteArray> firstFiles;
+    QList<QByteArray> lastFiles;
     std::optional<std::uint64_t> seed;
     bool unique = false;
     // Built-in names drawn by their Census figures.
@@ -31,14 +34,15 @@ struct GenerateRequest {
     OutputFormat format = OutputFormat::Text;
     bool crlf = false;
     int cells = 1;
-    // Empty or "-": standard output.
-    QString output;
+    // As the file system names it; empty for standard output ("-o -").
+    QByteArray output;
     bool stats = false;
 };
 
 struct ImportRequest {
-    QStringList firstFiles;
-    QStringList lastFiles;
+    // As the file system names them; "-" is standard input.
+    QList<QByteArray> firstFiles;
+    QList<QByteArray> lastFiles;
 };
 
 struct ListRequest {
@@ -58,9 +62,9 @@ struct ParsedCommandLine {
     ListRequest list;
 };
 
-// Reads the arguments (the program's name first). Does no input or output,
-// so any list of arguments can be tried on it.
-ParsedCommandLine parseCommandLine(const QStringList &arguments);
+// Reads the arguments as the system passed them (the program's name first).
+// Does no input or output, so any list of arguments can be tried on it.
+ParsedCommandLine parseCommandLine(const QList<QByteArray> &arguments);
 
 // The usage of one command, or of the program for Command::None.
 QString usageText(Command command);

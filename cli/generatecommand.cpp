@@ -4,6 +4,7 @@
 #include "commandline.h"
 #include "drawpool.h"
 #include "failure.h"
+#include "filesystem.h"
 #include "listreader.h"
 #include "namelistmodel.h"
 #include "namewriter.h"
@@ -51,10 +52,13 @@ LoadedList loadList(const GenerateRequest &request, ImportKind kind, const QStri
 {
     LoadedList list;
     list.used = true;
-    const QStringList &files = kind == ImportKind::FirstNames ? request.firstFiles : request.lastFiles;
+    const QList<QByteArray> &files = kind == ImportKind::FirstNames ? request.firstFiles : request.lastFiles;
     if (!files.isEmpty()) {
-        list.pool = DrawPool::fromShown(readShownNameFiles(files));
-        list.from = files.size() == 1 ? files.first() : QStringLiteral("%1 files").arg(files.size());
+        QList<InputPath> inputs;
+        for (const QByteArray &file : files)
+            inputs << InputPath::fromArgument(file);
+        list.pool = DrawPool::fromShown(readShownNameFiles(inputs));
+        list.from = files.size() == 1 ? inputs.first().shown() : QStringLiteral("%1 files").arg(files.size());
         return list;
     }
     if (request.source == NameSource::User || kind == ImportKind::LastNames) {
@@ -113,6 +117,15 @@ int runGenerate(const GenerateRequest &request, const QString &databaseFile, con
     }
 
     const std::uint64_t count = std::uint64_t(request.count);
+    // A name needs a name from every list it draws on: an empty list would
+    // only give empty parts.
+    for (const auto &[list, label] : {std::pair{&first, "first-name"}, std::pair{&last, "last-name"}}) {
+        if (count > 0 && list->used && list->pool.isEmpty()) {
+            printError(QStringLiteral("The %1 list (%2) has no names; nothing was written.")
+                           .arg(QLatin1String(label), list->from));
+            return 1;
+        }
+    }
     // Weighted runs and middle names take their own draw; the plain one stays
     // as it was, so its seeds keep their names.
     const MiddleName middle = part == NamePart::FirstAndLast ? request.middle : MiddleName::None;
@@ -147,9 +160,9 @@ int runGenerate(const GenerateRequest &request, const QString &databaseFile, con
 
     try {
         // Declared first, so that the writer, which writes into it, goes first.
-        std::unique_ptr<Output> output = request.output.isEmpty() || request.output == QLatin1String("-")
+        std::unique_ptr<Output> output = request.output.isEmpty() || request.output == "-"
                                               ? Output::standardOutput()
-                                              : Output::open(QFile::encodeName(request.output), request.output);
+                                              : Output::open(request.output, shownPath(request.output));
         std::unique_ptr<NameWriter> writer;
         if (request.format == OutputFormat::Workbook)
             writer = makeWorkbookWriter(std::move(output), part, request.cells);

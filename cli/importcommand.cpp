@@ -26,11 +26,13 @@ void print(FILE *stream, const QString &text)
 int runImport(const ImportRequest &request, const QString &databaseFile)
 {
     bool allWell = true;
-    auto importAll = [&](const QStringList &files, ImportKind kind) {
-        for (const QString &path : files) {
+    auto importAll = [&](const QList<QByteArray> &files, ImportKind kind) {
+        for (const QByteArray &file : files) {
+            const InputPath input = InputPath::fromArgument(file);
+            const QString path = input.shown();
             bool failed = false;
             const ImportReport report =
-                importNameFile(databaseFile, path, kind, NameSource::User, [&](int, const QString &description) {
+                importNameFile(databaseFile, input, kind, NameSource::User, [&](int, const QString &description) {
                     failed = true;
                     print(stderr, QStringLiteral("quillfen: %1: %2").arg(path, description));
                 });

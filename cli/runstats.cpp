@@ -1,5 +1,6 @@
 #include "runstats.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quillfen {
@@ -13,7 +14,22 @@ DistinctCounter::DistinctCounter(std::uint64_t space)
     }
 }
 
-ProgressLine::ProgressLine(std::uint64_t total) : m_total(total), m_enabled(isatty(STDERR_FILENO) == 1)
+namespace {
+
+// Standard output on the terminal of standard error: the names would be
+// written into the line, and their scrolling shows the progress anyway.
+bool outputOnSameTerminal()
+{
+    struct stat out {};
+    struct stat err {};
+    return isatty(STDOUT_FILENO) == 1 && ::fstat(STDOUT_FILENO, &out) == 0 && ::fstat(STDERR_FILENO, &err) == 0
+        && out.st_rdev == err.st_rdev;
+}
+
+} // namespace
+
+ProgressLine::ProgressLine(std::uint64_t total)
+    : m_total(total), m_enabled(isatty(STDERR_FILENO) == 1 && !outputOnSameTerminal())
 {
     m_timer.start();
 }

@@ -50,8 +50,9 @@ private:
     bool m_overflow = false;
 };
 
-// A progress line on standard error when it is a terminal and the run has
-// taken more than a second; redrawn at most ten times a second.
+// A progress line on standard error when it is a terminal (and standard
+// output is not the same one) and the run has taken more than a second;
+// redrawn at most ten times a second, cleared before anything else is written.
 class ProgressLine
 {
 public:

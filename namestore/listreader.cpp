@@ -104,13 +104,14 @@ std::vector<QString> readShownList(const QString &databaseFile, NameSource sourc
     return shown;
 }
 
-std::vector<QString> readShownNameFiles(const QStringList &paths)
+std::vector<QString> readShownNameFiles(const QList<InputPath> &inputs)
 {
     std::vector<QString> shown;
-    for (const QString &path : paths) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw Failure(QStringLiteral("%1: '%2'").arg(file.errorString(), path));
+    for (const InputPath &input : inputs) {
+        QFile file;
+        QString error;
+        if (!openInput(file, input, error))
+            throw Failure(QStringLiteral("%1: '%2'").arg(error, input.shown()));
         NameFileReader reader(file);
         reader.read([&](QStringView name, PieceEnd) {
             shown.push_back(ProperCase(cutName(name.toString())));

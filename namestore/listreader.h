@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filesystem.h"
 #include "namestore.h"
 
 #include <QString>
@@ -27,6 +28,6 @@ void readStoredNames(const QString &databaseFile, NameSource source, ImportKind 
 // What a panel would show after importing the files into an empty list: the
 // import's reader and rules (the 50-character cut), proper case. Nothing is
 // stored. A file that cannot be read throws a Failure naming it.
-std::vector<QString> readShownNameFiles(const QStringList &paths);
+std::vector<QString> readShownNameFiles(const QList<InputPath> &inputs);
 
 } // namespace quillfen

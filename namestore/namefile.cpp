@@ -5,6 +5,7 @@
 #include <QIODevice>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <type_traits>
 
 namespace quillfen {
@@ -12,6 +13,11 @@ namespace quillfen {
 namespace {
 
 constexpr qint64 kChunk = 1 << 16;
+
+// Of a piece longer than this only its start is kept: far more than the 50
+// characters a name is cut to in any encoding, and what a line costs in
+// memory stays small however long it is.
+constexpr qsizetype kMostKept = 4096;
 
 // Windows-1252 differs from Latin-1 only in 0x80 to 0x9F.
 constexpr char16_t kCp1252High[32] = {
@@ -36,6 +42,41 @@ QByteArray readChunk(QIODevice &device)
         throw Failure(QStringLiteral("Input past end of file: %1").arg(device.errorString()));
     return chunk;
 }
+
+// How much of bytes ends on a whole UTF-8 sequence: an incomplete one at the
+// end is left over.
+qsizetype wholeSequences(QByteArrayView bytes)
+{
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= 4 && back <= size; ++back) {
+        const unsigned char c = static_cast<unsigned char>(bytes[size - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return back < length ? size - back : size;
+    }
+    return size;
+}
+
+// Whether bytes fed in any number of parts are valid UTF-8 together.
+class Utf8Check
+{
+public:
+    void feed(QByteArrayView bytes)
+    {
+        if (!m_valid || bytes.isEmpty())
+            return;
+        const QByteArray joined = m_rest + bytes.toByteArray();
+        const qsizetype whole = wholeSequences(joined);
+        m_valid = QByteArrayView(joined).first(whole).isValidUtf8();
+        m_rest = joined.sliced(whole);
+    }
+    bool valid() const { return m_valid && m_rest.isEmpty(); }
+
+private:
+    QByteArray m_rest;
+    bool m_valid = true;
+};
 
 enum class Decoded { Ascii, Utf8, Windows1252 };
 
@@ -80,17 +121,28 @@ constexpr char16_t unitValue(QChar c)
     return c.unicode();
 }
 
+// What a piece too long to keep whole left out.
+struct Dropped {
+    bool any = false;
+    // Something other than apostrophes: the piece is a name.
+    bool moreThanApostrophes = false;
+    // The whole piece, kept and dropped, is valid UTF-8 (bytes only).
+    bool validUtf8 = true;
+};
+
 // Splits a stream of code units (bytes or UTF-16) into pieces at CR, LF and
 // CR LF, dropping NUL; remembers where each piece ended. A piece that lies
 // whole in one block goes out as a view of the block; only one that spans
-// blocks or a NUL is gathered in a buffer.
+// blocks or a NUL is gathered in a buffer, and of that only its first
+// kMostKept units: what it drops is summed up in a Dropped.
 template <typename Unit>
 class Splitter
 {
 public:
-    using View = std::conditional_t<std::is_same_v<Unit, char>, QByteArrayView, QStringView>;
+    static constexpr bool kBytes = std::is_same_v<Unit, char>;
+    using View = std::conditional_t<kBytes, QByteArrayView, QStringView>;
 
-    // Calls finish(piece, end) for each piece; false from it stops the split.
+    // Calls finish(piece, end, dropped) for each piece; false from it stops the split.
     template <typename Finish>
     bool feed(const Unit *units, qsizetype count, Finish &&finish)
     {
@@ -103,7 +155,7 @@ public:
             const bool afterCarriageReturn = m_afterCarriageReturn && i == runStart;
             m_afterCarriageReturn = false;
             if (c == u'\0') {
-                m_piece.append(units + runStart, i - runStart);
+                gather(units + runStart, i - runStart);
                 runStart = i + 1;
                 continue;
             }
@@ -121,7 +173,7 @@ public:
             }
         }
         if (runStart < count) {
-            m_piece.append(units + runStart, count - runStart);
+            gather(units + runStart, count - runStart);
             m_afterCarriageReturn = false;
         }
         return true;
@@ -138,20 +190,50 @@ private:
     {
         if (m_piece.isEmpty())
             return View(run, length);
-        m_piece.append(run, length);
+        gather(run, length);
         return View(m_piece);
+    }
+
+    void gather(const Unit *units, qsizetype count)
+    {
+        if (!m_dropped.any) {
+            const qsizetype room = kMostKept - m_piece.size();
+            if (count <= room) {
+                m_piece.append(units, count);
+                return;
+            }
+            m_piece.append(units, room);
+            units += room;
+            count -= room;
+            m_dropped.any = true;
+            if constexpr (kBytes)
+                m_check.feed(m_piece);
+        }
+        if constexpr (kBytes)
+            m_check.feed(QByteArrayView(units, count));
+        if (!m_dropped.moreThanApostrophes)
+            m_dropped.moreThanApostrophes =
+                std::any_of(units, units + count, [](Unit u) { return unitValue(u) != u'\''; });
     }
 
     template <typename Finish>
     bool finishPiece(View piece, PieceEnd end, Finish &&finish)
     {
-        const bool more = finish(piece, end);
+        if constexpr (kBytes)
+            m_dropped.validUtf8 = !m_dropped.any || m_check.valid();
+        const bool more = finish(piece, end, std::as_const(m_dropped));
         // resize, not clear: clear would free the buffer, grown again for the next piece.
         m_piece.resize(0);
+        if (m_dropped.any) {
+            m_dropped = Dropped();
+            m_check = Utf8Check();
+        }
         return more;
     }
 
-    std::conditional_t<std::is_same_v<Unit, char>, QByteArray, QString> m_piece;
+    std::conditional_t<kBytes, QByteArray, QString> m_piece;
+    Dropped m_dropped;
+    Utf8Check m_check;
     bool m_lineHadLineFeed = false;
     bool m_afterCarriageReturn = false;
 };
@@ -206,10 +288,10 @@ void NameFileReader::read(const std::function<bool(QStringView name, PieceEnd en
     m_encoding = encoding;
     m_blankLines = m_apostropheLines = m_utf8Names = m_windows1252Names = 0;
     bool atEnd = false;
-    const auto deliver = [&](QStringView text, PieceEnd end) {
+    const auto deliver = [&](QStringView text, PieceEnd end, const Dropped &dropped) {
         if (text.isEmpty())
             m_blankLines += !atEnd;
-        else if (onlyApostrophes(text))
+        else if (onlyApostrophes(text) && !dropped.moreThanApostrophes)
             ++m_apostropheLines;
         else
             return sink(text, end);
@@ -219,12 +301,22 @@ void NameFileReader::read(const std::function<bool(QStringView name, PieceEnd en
     if (encoding == Encoding::Bytes) {
         Splitter<char> splitter;
         QString name;
-        const auto finish = [&](QByteArrayView bytes, PieceEnd end) {
+        const auto finish = [&](QByteArrayView bytes, PieceEnd end, const Dropped &dropped) {
             if (bytes.isEmpty()) {
                 m_blankLines += !atEnd;
                 return true;
             }
-            switch (decodeName(bytes, name)) {
+            // Of a piece kept in part, the part is decoded as the whole would be.
+            Decoded decoded;
+            if (!dropped.any) {
+                decoded = decodeName(bytes, name);
+            } else if (dropped.validUtf8) {
+                decoded = decodeName(bytes.first(wholeSequences(bytes)), name);
+            } else {
+                decodeCp1252(bytes, name);
+                decoded = Decoded::Windows1252;
+            }
+            switch (decoded) {
             case Decoded::Ascii:
                 break;
             case Decoded::Utf8:
@@ -234,7 +326,7 @@ void NameFileReader::read(const std::function<bool(QStringView name, PieceEnd en
                 ++m_windows1252Names;
                 break;
             }
-            return deliver(name, end);
+            return deliver(name, end, dropped);
         };
         while (!m_device.atEnd()) {
             const QByteArray chunk = readChunk(m_device);

@@ -80,8 +80,14 @@ bool step(const ImportFailure &failed, int line, Step &&action)
 ImportReport importNameFile(const QString &databaseFile, const QString &path, ImportKind kind, NameSource source,
                             const ImportFailure &failed)
 {
+    return importNameFile(databaseFile, InputPath{QFile::encodeName(path)}, kind, source, failed);
+}
+
+ImportReport importNameFile(const QString &databaseFile, const InputPath &input, ImportKind kind, NameSource source,
+                            const ImportFailure &failed)
+{
     ImportReport report;
-    step(failed, 102, [&] { report.found = FileExists(path); });
+    step(failed, 102, [&] { report.found = inputExists(input); });
     if (!report.found)
         return report;
 
@@ -101,10 +107,11 @@ ImportReport importNameFile(const QString &databaseFile, const QString &path, Im
     } catch (const DatabaseFailure &) {
     }
 
-    QFile file(path);
+    QFile file;
     const bool opened = step(failed, 108, [&] {
-        if (!file.open(QIODevice::ReadOnly))
-            throw Failure(QStringLiteral("%1: '%2'").arg(file.errorString(), path));
+        QString error;
+        if (!openInput(file, input, error))
+            throw Failure(QStringLiteral("%1: '%2'").arg(error, input.shown()));
     });
 
     // The names since the last commit, as UTF-8 one after another: first the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filesystem.h"
 #include "namefile.h"
 #include "namestore.h"
 
@@ -39,6 +40,9 @@ using ImportFailure = std::function<void(int line, const QString &description)>;
 // in the window's numbered steps, and shows nothing: each failing step goes to
 // failed, and the import goes on with its next step as the window's does.
 ImportReport importNameFile(const QString &databaseFile, const QString &path, ImportKind kind, NameSource source,
+                            const ImportFailure &failed);
+// The same for a file named as the file system names it, or standard input.
+ImportReport importNameFile(const QString &databaseFile, const InputPath &input, ImportKind kind, NameSource source,
                             const ImportFailure &failed);
 
 } // namespace quillfen

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace quillfen;
@@ -41,7 +42,9 @@ public:
         QDir().mkpath(path(QStringLiteral("home")));
     }
 
-    void start(QProcess &process, const QStringList &arguments) const
+    void start(QProcess &process, const QStringList &arguments) const { start(process, program, arguments); }
+
+    void start(QProcess &process, const QString &command, const QStringList &arguments) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
@@ -51,13 +54,26 @@ public:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/config")));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(folder());
-        process.start(program, arguments);
+        process.start(command, arguments);
     }
 
     Run run(const QStringList &arguments, int timeout = 120000) const
     {
         QProcess process;
         start(process, arguments);
+        return finish(process, timeout);
+    }
+
+    // A shell's command line, for arguments that are not UTF-8: the program is "$0".
+    Run shell(const QString &script) const
+    {
+        QProcess process;
+        start(process, QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"), script, program});
+        return finish(process, 120000);
+    }
+
+    static Run finish(QProcess &process, int timeout)
+    {
         Run result;
         if (!process.waitForFinished(timeout) || process.exitStatus() != QProcess::NormalExit)
             return result;
@@ -145,12 +161,50 @@ private Q_SLOTS:
         QTest::newRow("help") << s({"--help"}) << 0 << "Usage: quillfen" << QString();
         QTest::newRow("version") << s({"--version"}) << 0 << "quillfen 1." << QString();
         QTest::newRow("generate help") << s({"generate", "--help"}) << 0 << "Usage: quillfen generate" << QString();
-        QTest::newRow("unknown option") << s({"--bogus"}) << 2 << QString() << "quillfen: Unknown option 'bogus'.";
+        // Options are named with their dashes, as typed.
+        QTest::newRow("unknown option") << s({"--bogus"}) << 2 << QString() << "quillfen: Unknown option '--bogus'.";
         QTest::newRow("unknown generate option")
-            << s({"generate", "-n", "3", "--bogus"}) << 2 << QString() << "quillfen: Unknown option 'bogus'.";
+            << s({"generate", "-n", "3", "--bogus=4"}) << 2 << QString() << "quillfen: Unknown option '--bogus'.";
+        QTest::newRow("unknown short option") << s({"generate", "-x"}) << 2 << QString() << "quillfen: Unknown option '-x'.";
         // What was typed is quoted on one line, control characters escaped.
         QTest::newRow("line end in an option") << QStringList{QStringLiteral("--v\nrsion")} << 2 << QString()
-                                               << "quillfen: Unknown option 'v\\x0arsion'.";
+                                               << "quillfen: Unknown option '--v\\x0arsion'.";
+        // A long value is cut, not echoed whole.
+        QTest::newRow("long value") << QStringList{QStringLiteral("generate"), QStringLiteral("--part"), QString(100000, QLatin1Char('p'))}
+                                    << 2 << QString()
+                                    << QStringLiteral("quillfen: --part must be full|first|last, not '%1...'.").arg(QString(40, QLatin1Char('p')));
+        QTest::newRow("long command") << QStringList{QString(100000, QLatin1Char('c'))} << 2 << QString()
+                                      << QStringLiteral("quillfen: Unknown command '%1...'.").arg(QString(40, QLatin1Char('c')));
+        // One rule for every number: digits alone.
+        for (const char *option : {"--count", "--seed"}) {
+            for (const char *value : {" 5", "5 ", "+5", "0x5", "", "\u0665"}) {
+                const QString text = QString::fromUtf8(value);
+                const QString range = QString::fromLatin1(option) == QLatin1String("--count") ? QStringLiteral("2147483647")
+                                                                                             : QStringLiteral("18446744073709551615");
+                QTest::addRow("%s '%s'", option, value)
+                    << QStringList{QStringLiteral("generate"), QString::fromLatin1(option), text} << 2 << QString()
+                    << QStringLiteral("quillfen: %1 must be a whole number from 0 to %2, not '%3'.").arg(QString::fromLatin1(option), range, text);
+            }
+        }
+        QTest::newRow("seed past 64 bits")
+            << s({"generate", "--seed", "18446744073709551616"}) << 2 << QString()
+            << "quillfen: --seed must be a whole number from 0 to 18446744073709551615, not '18446744073709551616'.";
+        QTest::newRow("empty output") << s({"generate", "-o", ""}) << 2 << QString()
+                                      << "quillfen: -o needs a file name, not an empty one (-o - is standard output).";
+        QTest::newRow("format against extension") << s({"generate", "--format", "csv", "-o", "names.xlsx"}) << 2 << QString()
+                                                  << "quillfen: --format csv does not match the output file's extension '.xlsx'.";
+        QTest::newRow("text against extension") << s({"generate", "--format", "txt", "-o", "names.CSV"}) << 2 << QString()
+                                                << "quillfen: --format txt does not match the output file's extension '.csv'.";
+        QTest::newRow("crlf into csv by extension") << s({"generate", "--crlf", "-o", "names.csv"}) << 2 << QString()
+                                                    << "quillfen: --crlf applies to --format txt only (csv always ends its lines "
+                                                       "with CR LF).";
+        QTest::newRow("gender of name files") << s({"generate", "--first", "a.txt", "--gender", "male"}) << 2 << QString()
+                                              << "quillfen: --gender applies to the built-in list only; --first reads its "
+                                                 "names from files, which have no genders.";
+        for (const char *command : {"generate", "import"})
+            QTest::addRow("%s: standard input twice", command)
+                << s({command, "--first", "-", "--last", "-"}) << 2 << QString()
+                << "quillfen: Standard input ('-') can be read once only, by one of --first and --last.";
         QTest::newRow("empty file name") << s({"generate", "--first="}) << 2 << QString()
                                          << "quillfen: --first and --last need file names, not empty ones.";
         QTest::newRow("unknown command") << s({"frobnicate"}) << 2 << QString() << "quillfen: Unknown command 'frobnicate'.";
@@ -404,7 +458,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("allowed");
-        QTest::newRow("no user last names") << s({"--source", "user"}) << s({"Maryann ", "O'neil "});
         QTest::newRow("first only") << s({"--source", "user", "--part", "first"}) << s({"Maryann", "O'neil"});
         QTest::newRow("last only") << s({"--part", "last"}) << s({"Doe", "Roe"});
         QTest::newRow("male") << s({"--gender", "male", "--part", "first"}) << s({"Al", "Bob"});
@@ -456,7 +509,6 @@ private Q_SLOTS:
         QTest::newRow("full") << s({}) << 8;
         QTest::newRow("last") << s({"--part", "last"}) << 2;
         QTest::newRow("first, female") << s({"--part", "first", "--gender", "female"}) << 2;
-        QTest::newRow("empty last names") << s({"--source", "user"}) << 2;
     }
     void uniqueLimits()
     {
@@ -727,6 +779,200 @@ private Q_SLOTS:
         QCOMPARE(run.status, 2);
         QVERIFY(!QFile::exists(f.path(QStringLiteral("x.xlsx"))));
         QCOMPARE(QDir(f.folder()).entryList({QStringLiteral(".x.xlsx.*")}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // The format follows the output file's extension when --format is not given.
+    void formatFromExtension_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("csv") << QStringLiteral("names.csv") << QByteArray("first,last\r\nAnn Roe\r\n").replace(' ', ',');
+        QTest::newRow("xlsx, upper case") << QStringLiteral("names.XLSX") << QByteArray("PK");
+        QTest::newRow("txt") << QStringLiteral("names.txt") << QByteArray("Ann Roe\n");
+        QTest::newRow("other extension") << QStringLiteral("names.list") << QByteArray("Ann Roe\n");
+        QTest::newRow("dot file") << QStringLiteral(".csv") << QByteArray("Ann Roe\n");
+    }
+    void formatFromExtension()
+    {
+        QFETCH(QString, output);
+        QFETCH(QByteArray, start);
+        ProgramFolder f;
+        writeFile(f.path(QStringLiteral("a.txt")), "ann\n");
+        writeFile(f.path(QStringLiteral("b.txt")), "roe\n");
+        const Run run = f.run(s({"generate", "-n", "1", "--first", "a.txt", "--last", "b.txt", "-o"}) + QStringList{output});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(readFile(f.path(output)).startsWith(start), readFile(f.path(output)).left(40).constData());
+    }
+
+    // "-" reads standard input for a name file, and writes standard output for -o.
+    void standardStreams()
+    {
+        ProgramFolder f;
+        smallLists(f);
+        writeFile(f.path(QStringLiteral("b.txt")), "roe\n");
+        QProcess process;
+        f.start(process, s({"generate", "-n", "3", "--first", "-", "--last", "b.txt", "-o", "-"}));
+        process.write("zed\r\n");
+        process.closeWriteChannel();
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.readAllStandardOutput(), QByteArray("Zed Roe\nZed Roe\nZed Roe\n"));
+        QVERIFY(!QFile::exists(f.path(QStringLiteral("-"))));
+
+        QProcess import;
+        f.start(import, s({"import", "--last", "-"}));
+        import.write("Poe\n\nLee");
+        import.closeWriteChannel();
+        QVERIFY(import.waitForFinished(60000));
+        QCOMPARE(import.exitCode(), 0);
+        QCOMPARE(import.readAllStandardOutput(),
+                 QByteArray("standard input: 2 last names stored, 1 blank line skipped, 0 apostrophe-only lines "
+                            "skipped, 0 names cut to 50 characters, encoding UTF-8\n"));
+        QCOMPARE(f.rows(QStringLiteral("user_lastname")), s({"Poe", "Lee"}));
+    }
+
+    // A list with no names cannot make names: refused, nothing written.
+    void emptyLists_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("user list without last names")
+            << s({"--source", "user"}) << "quillfen: The last-name list (user list) has no names; nothing was written.\n";
+        QTest::newRow("unique, user list") << s({"--source", "user", "--unique"})
+                                           << "quillfen: The last-name list (user list) has no names; nothing was written.\n";
+        QTest::newRow("empty file") << s({"--first", "empty.txt"})
+                                    << "quillfen: The first-name list (empty.txt) has no names; nothing was written.\n";
+        QTest::newRow("blank lines and apostrophes") << s({"--last", "blank.txt", "--part", "last"})
+                                                     << "quillfen: The last-name list (blank.txt) has no names; nothing "
+                                                        "was written.\n";
+        QTest::newRow("middle initial") << s({"--source", "user", "--middle", "initial"})
+                             << "quillfen: The last-name list (user list) has no names; nothing was written.\n";
+    }
+    void emptyLists()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, err);
+        ProgramFolder f;
+        smallLists(f);
+        writeFile(f.path(QStringLiteral("empty.txt")), QByteArray());
+        writeFile(f.path(QStringLiteral("blank.txt")), "\r\n\n''\n");
+        writeFile(f.path(QStringLiteral("out.txt")), "old\n");
+        Run run = f.run(s({"generate", "-n", "5", "-o", "out.txt"}) + arguments);
+        QCOMPARE(run.status, 1);
+        QCOMPARE(QString::fromUtf8(run.err), err);
+        QCOMPARE(readFile(f.path(QStringLiteral("out.txt"))), QByteArray("old\n"));
+        run = f.run(s({"generate", "-n", "5"}) + arguments);
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.out, QByteArray());
+    }
+
+    // File names are bytes: one that is not UTF-8 is read, and shown escaped.
+    void namesNotUtf8()
+    {
+        ProgramFolder f;
+        smallLists(f);
+        QDir(f.folder()).mkdir(QStringLiteral("files"));
+        const QByteArray name = QFile::encodeName(f.path(QStringLiteral("files"))) + "/\xFF\xFE.txt";
+        const int descriptor = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(descriptor >= 0);
+        QCOMPARE(::write(descriptor, "xy\n", 3), ssize_t(3));
+        ::close(descriptor);
+        writeFile(f.path(QStringLiteral("b.txt")), "roe\n");
+
+        Run run = f.shell(QStringLiteral("exec \"$0\" generate -n 1 --first \"$(printf 'files/\\377\\376.txt')\" --last b.txt"));
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, QByteArray("Xy Roe\n"));
+        run = f.shell(QStringLiteral("exec \"$0\" generate --first \"$(printf 'files/\\377\\375\\033.txt')\" --last b.txt"));
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, QByteArray("quillfen: No such file or directory: 'files/\\xff\\xfd\\x1b.txt'\n"));
+        run = f.shell(QStringLiteral("exec \"$0\" import --last \"$(printf 'files/\\377\\376.txt')\""));
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.startsWith("files/\\xff\\xfe.txt: 1 last name stored, "), run.out.constData());
+        QCOMPARE(f.rows(QStringLiteral("user_lastname")), s({"xy"}));
+        run = f.shell(QStringLiteral("exec \"$0\" import --last \"$(printf 'files/\\377.txt')\""));
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, QByteArray("quillfen: files/\\xff.txt: File not found\n"));
+    }
+
+    // A line of any length is cut as a short one is, in little memory.
+    void hugeLine()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("The address sanitizer reserves more memory than the limit allows");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        QSKIP("The address sanitizer reserves more memory than the limit allows");
+#endif
+#endif
+        ProgramFolder f;
+        smallLists(f);
+        writeFile(f.path(QStringLiteral("big.txt")), QByteArray(20 << 20, 'x') + "\nAfter\n");
+        writeFile(f.path(QStringLiteral("b.txt")), "roe\n");
+        Run run = f.shell(QStringLiteral("ulimit -v 200000 && exec \"$0\" generate -n 40 --part first --first big.txt"));
+        QCOMPARE(run.status, 0);
+        QSet<QByteArray> names;
+        for (const QByteArray &line : run.out.split('\n'))
+            names.insert(line);
+        QCOMPARE(names, (QSet<QByteArray>{"X" + QByteArray(49, 'x'), "After", QByteArray()}));
+        run = f.shell(QStringLiteral("ulimit -v 200000 && exec \"$0\" import --first big.txt"));
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.contains("2 first names stored, 0 blank lines skipped, 0 apostrophe-only lines skipped, "
+                                  "1 name cut to 50 characters"),
+                 run.out.constData());
+        QCOMPARE(f.rows(QStringLiteral("user_firstname")).mid(2), (QStringList{QString(50, QLatin1Char('x')), QStringLiteral("After")}));
+    }
+
+    // Without a display and without arguments: one line that says so, not a crash.
+    void noDisplay()
+    {
+        ProgramFolder f;
+        smallLists(f);
+        const Run run = f.run({});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY2(run.err.startsWith("quillfen: no display found") && run.err.contains("quillfen --help"), run.err.constData());
+    }
+
+    // The progress line on a terminal never gets into the names: it is not
+    // drawn when they go to the same terminal, and cleared at the end when
+    // they go elsewhere.
+    void progressLine()
+    {
+        ProgramFolder f;
+        writeFile(f.path(QStringLiteral("a.txt")), "ann\n");
+        writeFile(f.path(QStringLiteral("b.txt")), "roe\n");
+        // The names are read slowly, so that the run takes over a second.
+        const QString script = QStringLiteral(
+            "import os,pty,subprocess,sys,time\n"
+            "m,s=pty.openpty()\n"
+            "shared=sys.argv[1]=='shared'\n"
+            "p=subprocess.Popen(sys.argv[2:],stdout=s if shared else subprocess.PIPE,stderr=s,stdin=subprocess.DEVNULL)\n"
+            "os.close(s)\n"
+            "names=[]\n"
+            "def read(f):\n"
+            "  try: return os.read(f,4096)\n"
+            "  except OSError: return b''\n"
+            "while True:\n"
+            "  d=read(m if shared else p.stdout.fileno())\n"
+            "  if not d: break\n"
+            "  names.append(d); time.sleep(0.003)\n"
+            "p.wait()\n"
+            "terminal=[]\n"
+            "while not shared:\n"
+            "  d=read(m)\n"
+            "  if not d: break\n"
+            "  terminal.append(d)\n"
+            "sys.stdout.buffer.write(b''.join(names if shared else terminal))\n"
+            "sys.exit(p.returncode)\n");
+        const QStringList command = QStringList{f.program} + s({"generate", "-n", "300000", "--first"})
+                                  + QStringList{f.path(QStringLiteral("a.txt")), QStringLiteral("--last"), f.path(QStringLiteral("b.txt"))};
+        const Run shared = python(script, QStringList{QStringLiteral("shared")} + command);
+        QVERIFY2(shared.status == 0, shared.err.constData());
+        QVERIFY(shared.out == QByteArray("Ann Roe\r\n").repeated(300000));
+        const Run apart = python(script, QStringList{QStringLiteral("apart")} + command);
+        QCOMPARE(apart.status, 0);
+        QVERIFY2(apart.out.startsWith("\rquillfen: ") && apart.out.endsWith("\r\x1b[K"), apart.out.constData());
     }
 };
 

@@ -254,6 +254,54 @@ private Q_SLOTS:
         }
     }
 
+    // A line of any length costs the reader a few blocks of memory: it keeps
+    // what the 50-character cut needs and reads on; what it left out still
+    // decides the encoding and whether the line is a name.
+    void longLines_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("start"); // the name's first 50 characters, or empty for no name
+        const qsizetype mb = 1 << 20;
+        QTest::newRow("ASCII") << QByteArray(mb, 'a') << QString(50, QLatin1Char('a'));
+        QTest::newRow("UTF-8") << QByteArray("\xC3\xA9").repeated(mb / 2) << QString(50, QChar(0xE9));
+        QTest::newRow("UTF-8, a bad byte at the end")
+            << QByteArray("\xC3\xA9").repeated(mb / 2) + "\xFF" << QStringLiteral("Ã©").repeated(25);
+        QTest::newRow("UTF-8, cut at the end")
+            << QByteArray("\xC3\xA9").repeated(mb / 2) + "\xC3" << QStringLiteral("Ã©").repeated(25);
+        QTest::newRow("apostrophes, then a letter") << QByteArray(mb, '\'') + "b" << QString(50, QLatin1Char('\''));
+        QTest::newRow("apostrophes only") << QByteArray(mb, '\'') << QString();
+        QByteArray nuls(mb, 'a');
+        nuls[10] = nuls[70000] = '\0';
+        QTest::newRow("NULs") << nuls << QString(50, QLatin1Char('a'));
+        QByteArray utf16("\xFF\xFE");
+        utf16 += QByteArray("\xE9\0", 2).repeated(mb);
+        QTest::newRow("UTF-16") << utf16 << QString(50, QChar(0xE9));
+    }
+    void longLines()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, start);
+        const bool utf16 = line.startsWith("\xFF\xFE");
+        QByteArray bytes = line + (utf16 ? QByteArray("\n\0A\0f\0t\0e\0r\0", 12) : QByteArray("\nAfter"));
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        NameFileReader reader(buffer);
+        QStringList names;
+        qsizetype longest = 0;
+        reader.read([&](QStringView name, PieceEnd) {
+            names << cutName(name).toString();
+            longest = std::max(longest, name.size());
+            return true;
+        });
+        const QStringList expected = start.isEmpty() ? QStringList{QStringLiteral("After")}
+                                                     : QStringList{start, QStringLiteral("After")};
+        QCOMPARE(names, expected);
+        // Longer than the cut, so that it counts as cut; held in far less than the line.
+        if (!start.isEmpty())
+            QVERIFY2(longest > 50 && longest <= 65536, qPrintable(QString::number(longest)));
+        QCOMPARE(reader.apostropheLines(), start.isEmpty() ? 1 : 0);
+    }
+
     void cleanPath_data()
     {
         QTest::addColumn<QString>("path");
@@ -271,6 +319,28 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, cleaned);
         QCOMPARE(CleanPath(path), cleaned);
+    }
+
+    // A path in a message: UTF-8 as it is, anything else one \xHH a byte.
+    void shownPath_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("UTF-8") << QByteArray("n/Zo\xC3\xAB \xF0\x9F\x98\x80.txt") << QStringLiteral("n/Zoë 😀.txt");
+        QTest::newRow("Latin-1 bytes") << QByteArray("\xE9t\xE9.txt") << QStringLiteral("\\xe9t\\xe9.txt");
+        QTest::newRow("mark of UTF-16") << QByteArray("\xFF\xFE.txt") << QStringLiteral("\\xff\\xfe.txt");
+        QTest::newRow("sequence cut short") << QByteArray("a\xE2\x82") << QStringLiteral("a\\xe2\\x82");
+        QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << QStringLiteral("\\xc0\\xaf");
+        QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << QStringLiteral("\\xed\\xa0\\x80");
+        QTest::newRow("controls") << QByteArray("a\nb\x1B[31m\x7F") << QStringLiteral("a\\x0ab\\x1b[31m\\x7f");
+        QTest::newRow("C1 control") << QByteArray("a\xC2\x9B" "1") << QStringLiteral("a\\xc2\\x9b1");
+        QTest::newRow("empty") << QByteArray() << QString();
+    }
+    void shownPath()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, shown);
+        QCOMPARE(quillfen::shownPath(path), shown);
     }
 
     void importSeveralFiles()

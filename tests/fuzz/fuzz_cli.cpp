@@ -4,15 +4,14 @@
 #include "commandline.h"
 
 #include <QByteArray>
-#include <QStringList>
+#include <QList>
 
 using namespace quillfen;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    QStringList arguments{QStringLiteral("quillfen")};
-    for (const QByteArray &argument : QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).split('\0'))
-        arguments << QString::fromLocal8Bit(argument);
+    QList<QByteArray> arguments{QByteArrayLiteral("quillfen")};
+    arguments += QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).split('\0');
     const ParsedCommandLine parsed = parseCommandLine(arguments);
     // Every refusal is one line; help exists for every command.
     if (parsed.action == ParsedCommandLine::Action::Fail
@@ -28,13 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (g.count < 0 || (g.cells != 1 && g.cells != 2) || g.part == NamePart::None
             || (g.format == OutputFormat::Workbook && g.output.isEmpty())
             || (g.crlf && g.format != OutputFormat::Text) || g.source == NameSource::None
-            || g.firstFiles.contains(QString()) || g.lastFiles.contains(QString()))
+            || g.firstFiles.contains(QByteArray()) || g.lastFiles.contains(QByteArray()))
             __builtin_trap();
         break;
     }
     case Command::Import:
         if ((parsed.import.firstFiles.isEmpty() && parsed.import.lastFiles.isEmpty())
-            || parsed.import.firstFiles.contains(QString()) || parsed.import.lastFiles.contains(QString()))
+            || parsed.import.firstFiles.contains(QByteArray()) || parsed.import.lastFiles.contains(QByteArray()))
             __builtin_trap();
         break;
     case Command::List:
