@@ -1,8 +1,8 @@
 // The command line, run as the real program in a temporary program folder,
 // with no display in its environment.
 
+#include "cliprogram.h"
 #include "database.h"
-#include "namedatabase.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -21,71 +21,6 @@ using namespace quillfen;
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-    QStringList lines() const { return QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
-};
-
-// A program folder: the program itself (hard-linked, so that it finds the
-// folder's names.db beside itself) and a name database.
-class ProgramFolder : public DatabaseFolder
-{
-public:
-    ProgramFolder()
-    {
-        const QString built = QStringLiteral(QUILLFEN_BIN_DIR "/quillfen");
-        program = path(QStringLiteral("quillfen"));
-        if (::link(QFile::encodeName(built).constData(), QFile::encodeName(program).constData()) != 0)
-            QFile::copy(built, program);
-        QDir().mkpath(path(QStringLiteral("home")));
-    }
-
-    void start(QProcess &process, const QStringList &arguments) const { start(process, program, arguments); }
-
-    void start(QProcess &process, const QString &command, const QStringList &arguments) const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
-            env.remove(QLatin1String(name));
-        env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("home/data")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/config")));
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(folder());
-        process.start(command, arguments);
-    }
-
-    Run run(const QStringList &arguments, int timeout = 120000) const
-    {
-        QProcess process;
-        start(process, arguments);
-        return finish(process, timeout);
-    }
-
-    // A shell's command line, for arguments that are not UTF-8: the program is "$0".
-    Run shell(const QString &script) const
-    {
-        QProcess process;
-        start(process, QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"), script, program});
-        return finish(process, 120000);
-    }
-
-    static Run finish(QProcess &process, int timeout)
-    {
-        Run result;
-        if (!process.waitForFinished(timeout) || process.exitStatus() != QProcess::NormalExit)
-            return result;
-        result.status = process.exitCode();
-        result.out = process.readAllStandardOutput();
-        result.err = process.readAllStandardError();
-        return result;
-    }
-
-    QString program;
-};
-
 QByteArray digest(const QString &file)
 {
     QFile f(file);
@@ -94,19 +29,6 @@ QByteArray digest(const QString &file)
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(&f);
     return hash.result();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Small lists: two built-in first names a gender, two last names stored twice
@@ -133,14 +55,6 @@ Run python(const QString &script, const QStringList &arguments)
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     return result;
-}
-
-QStringList s(std::initializer_list<const char *> texts)
-{
-    QStringList list;
-    for (const char *text : texts)
-        list << QString::fromUtf8(text);
-    return list;
 }
 
 } // namespace

@@ -74,7 +74,7 @@ Run ProgramFolder::shell(const QString &command, int timeout) const
     QProcess process;
     process.setProcessEnvironment(environment());
     process.setWorkingDirectory(folder());
-    process.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), command});
+    process.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), command, program});
     return finished(process, timeout);
 }
 

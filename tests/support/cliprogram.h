@@ -13,8 +13,6 @@ namespace quillfen {
 
 struct Run {
     int status = -1;
-    // The signal that ended it, or 0.
-    int signal = 0;
     QByteArray out;
     QByteArray err;
     QStringList lines() const;
@@ -28,8 +26,9 @@ public:
     QProcessEnvironment environment() const;
     void start(QProcess &process, const QStringList &arguments) const;
     Run run(const QStringList &arguments, int timeout = 120000) const;
-    // A bash command line with "$Q" standing for the program, for what only
-    // a shell does: closed streams, ignored signals, pipes.
+    // A bash command line with "$Q" (and "$0") standing for the program, for
+    // what only a shell does: closed streams, ignored signals, pipes, names
+    // that are not UTF-8.
     Run shell(const QString &command, int timeout = 120000) const;
 
     QString program;
