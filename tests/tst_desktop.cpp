@@ -524,15 +524,8 @@ private Q_SLOTS:
             QVERIFY(!form->scrollArea());
             QCOMPARE(form->size(), QSize(536, 731));
 
-            QProcess again;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-            env.insert(QStringLiteral("QUILLFEN_SMALL_SCREEN"), QStringLiteral("1"));
-            again.setProcessEnvironment(env);
-            again.setProcessChannelMode(QProcess::MergedChannels);
-            again.start(QCoreApplication::applicationFilePath(), {QStringLiteral("smallScreen")});
-            QVERIFY(again.waitForFinished(120000));
-            const QByteArray output = again.readAll();
+            const QByteArray output = runTestAgain(QStringLiteral("smallScreen"),
+                                                   {QStringLiteral("QT_SCALE_FACTOR=2"), QStringLiteral("QUILLFEN_SMALL_SCREEN=1")});
             QVERIFY2(output.contains("PASS   : TestDesktop::smallScreen()"), output.constData());
             return;
         }
@@ -614,15 +607,8 @@ private Q_SLOTS:
         if (small)
             return;
 
-        QProcess again;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-        env.insert(QStringLiteral("QUILLFEN_SMALL_SCREEN"), QStringLiteral("1"));
-        again.setProcessEnvironment(env);
-        again.setProcessChannelMode(QProcess::MergedChannels);
-        again.start(QCoreApplication::applicationFilePath(), {QStringLiteral("smallScreenKeepsTabOrderAndFonts")});
-        QVERIFY(again.waitForFinished(120000));
-        const QByteArray output = again.readAll();
+        const QByteArray output = runTestAgain(QStringLiteral("smallScreenKeepsTabOrderAndFonts"),
+                                               {QStringLiteral("QT_SCALE_FACTOR=2"), QStringLiteral("QUILLFEN_SMALL_SCREEN=1")});
         QVERIFY2(output.contains("PASS   : TestDesktop::smallScreenKeepsTabOrderAndFonts()"), output.constData());
     }
 

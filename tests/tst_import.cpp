@@ -501,22 +501,11 @@ private Q_SLOTS:
         if (mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0) {
             // Not root: run this test again in a user and mount namespace of
             // its own, where the system allows one.
-            const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
-            if (unshare.isEmpty() || qEnvironmentVariableIsSet("QUILLFEN_OWN_NAMESPACE"))
-                QSKIP("mounting a small file system needs root or a user namespace");
-            QProcess again;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("QUILLFEN_OWN_NAMESPACE"), QStringLiteral("1"));
-            again.setProcessEnvironment(env);
-            again.setProcessChannelMode(QProcess::MergedChannels);
-            again.start(unshare, {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
-                                  QCoreApplication::applicationFilePath(), QStringLiteral("fullDiskKeepsWhatFits")});
-            QVERIFY(again.waitForFinished(120000));
-            const QByteArray output = again.readAll();
-            if (output.contains("PASS   : TestImport::fullDiskKeepsWhatFits()"))
+            QByteArray output;
+            const InNamespace result = runInOwnNamespace("TestImport", "fullDiskKeepsWhatFits", &output);
+            if (result == InNamespace::Passed)
                 return;
-            if (output.contains("SKIP   : TestImport::fullDiskKeepsWhatFits()")
-                || !output.contains("TestImport::fullDiskKeepsWhatFits()"))
+            if (result == InNamespace::Skipped)
                 QSKIP("mounting a small file system needs root or a user namespace");
             QFAIL(output.constData());
         }

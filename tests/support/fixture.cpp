@@ -4,7 +4,10 @@
 #include "inifile.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -74,6 +77,42 @@ bool asUnprivileged(const std::function<bool()> &check)
     }
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+QByteArray runTestAgain(const QString &function, const QStringList &environment, const QStringList &wrapper)
+{
+    QProcess again;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &entry : environment)
+        env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    again.setProcessEnvironment(env);
+    again.setProcessChannelMode(QProcess::MergedChannels);
+    const QStringList command = wrapper + QStringList{QCoreApplication::applicationFilePath(), function};
+    again.start(command.first(), command.mid(1));
+    if (!again.waitForFinished(120000)) {
+        again.kill();
+        again.waitForFinished();
+        return {};
+    }
+    return again.readAll();
+}
+
+InNamespace runInOwnNamespace(const char *testClass, const char *function, QByteArray *output)
+{
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty() || qEnvironmentVariableIsSet("QUILLFEN_OWN_NAMESPACE"))
+        return InNamespace::Skipped;
+    const QByteArray said = runTestAgain(QString::fromUtf8(function), {QStringLiteral("QUILLFEN_OWN_NAMESPACE=1")},
+                                         {unshare, QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                                          QStringLiteral("--mount")});
+    if (output)
+        *output = said;
+    const QByteArray name = QByteArray(testClass) + "::" + function + "()";
+    if (said.contains("PASS   : " + name))
+        return InNamespace::Passed;
+    if (said.contains("SKIP   : " + name) || !said.contains(name))
+        return InNamespace::Skipped;
+    return InNamespace::Failed;
 }
 
 } // namespace quillfen

@@ -47,4 +47,16 @@ public:
 // True when check returned true.
 bool asUnprivileged(const std::function<bool()> &check);
 
+// Runs one test function of this test executable again in a process of its
+// own, with more environment (NAME=value) and, when given, under a wrapper
+// command (unshare ...); its whole output, or empty when it did not end.
+QByteArray runTestAgain(const QString &function, const QStringList &environment, const QStringList &wrapper = {});
+
+// Runs a test function that needs to mount a small file system again in a
+// user and mount namespace of its own, when the test is not root. Passed,
+// Skipped (no namespace to be had, or already in one) or Failed, with the
+// output.
+enum class InNamespace { Passed, Skipped, Failed };
+InNamespace runInOwnNamespace(const char *testClass, const char *function, QByteArray *output = nullptr);
+
 } // namespace quillfen
