@@ -193,7 +193,8 @@ private Q_SLOTS:
                                  "share/quillfen/x/o.cjs", "share/applications/org.quillfen.Quillfen.desktop",
                                  "share/metainfo/org.quillfen.Quillfen.metainfo.xml",
                                  "share/icons/hicolor/scalable/apps/org.quillfen.Quillfen.svg",
-                                 "share/icons/hicolor/48x48/apps/org.quillfen.Quillfen.png"})
+                                 "share/icons/hicolor/48x48/apps/org.quillfen.Quillfen.png",
+                                 "share/man/man1/quillfen.1", "share/bash-completion/completions/quillfen"})
             QVERIFY2(QFile::exists(prefix + QLatin1Char('/') + QLatin1String(file)), file);
 
         // Validators, where installed.
@@ -280,6 +281,19 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(copy));
         QCOMPARE(digest(copy), before);
         QCOMPARE(digest(shipped), before);
+
+        // Its command line: the version, and the names of a seed, pinned
+        // here as CI's package stage pins them for the .deb.
+        const auto run = [&](const QStringList &arguments) {
+            QProcess cli;
+            cli.setProcessEnvironment(env);
+            cli.start(command.first(), command.mid(1) + arguments);
+            return cli.waitForFinished(30000) && cli.exitCode() == 0 ? cli.readAllStandardOutput() : QByteArray("failed");
+        };
+        QCOMPARE(run({QStringLiteral("--version")}), QByteArray("quillfen " QUILLFEN_PROJECT_VERSION "\n"));
+        QCOMPARE(run({QStringLiteral("generate"), QStringLiteral("-n"), QStringLiteral("3"), QStringLiteral("--seed"),
+                      QStringLiteral("1")}),
+                 QByteArray("Kristy Pluma\nIdalia Mayweather\nCecily Pillard\n"));
         QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("u+w"), prefix});
     }
 };
