@@ -294,6 +294,17 @@ private Q_SLOTS:
         QCOMPARE(run({QStringLiteral("generate"), QStringLiteral("-n"), QStringLiteral("3"), QStringLiteral("--seed"),
                       QStringLiteral("1")}),
                  QByteArray("Kristy Pluma\nIdalia Mayweather\nCecily Pillard\n"));
+        // The version and the help succeed only once they are written.
+        for (const QStringList &arguments : {QStringList{QStringLiteral("--version")},
+                                             QStringList{QStringLiteral("generate"), QStringLiteral("--help")}}) {
+            QProcess full;
+            full.setProcessEnvironment(env);
+            full.setStandardOutputFile(QStringLiteral("/dev/full"));
+            full.start(command.first(), command.mid(1) + arguments);
+            QVERIFY(full.waitForFinished(30000));
+            QCOMPARE(full.exitCode(), 1);
+            QVERIFY(full.readAllStandardError().contains("could not write to standard output"));
+        }
         QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("u+w"), prefix});
     }
 };
