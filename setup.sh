@@ -3,7 +3,8 @@
 #   ./setup.sh run    build and start the program
 #   ./setup.sh test   build and run the whole test suite
 #   ./setup.sh ci-deps  install what .ci/run needs besides (clang, its
-#                     sanitizer and libFuzzer runtimes, llvm-symbolizer); no build
+#                     sanitizer and libFuzzer runtimes, llvm-symbolizer, the
+#                     Debian packaging tools); no build
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -16,8 +17,8 @@ packages=(
     python3-openpyxl
     at-spi2-core python3-pyatspi dbus-x11
 )
-# Only CI's stricter stages use these.
-ci_packages=(clang-14 libclang-rt-14-dev llvm-14)
+# Only CI's stricter stages use these, and its package stage the last two.
+ci_packages=(clang-14 libclang-rt-14-dev llvm-14 debhelper lintian)
 [ "${1:-run}" != ci-deps ] || packages+=("${ci_packages[@]}")
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,7 @@
 #include "cli.h"
 #include "config.h"
 #include "dialogs.h"
+#include "distributor.h"
 #include "form1.h"
 #include "output.h"
 #include "programfolder.h"

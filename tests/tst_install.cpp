@@ -1,6 +1,7 @@
 // Installed like a desktop program: the program folder, the per-user copy of
 // the name database, the install tree and its desktop files.
 
+#include "distributor.h"
 #include "fixture.h"
 #include "form1.h"
 #include "namelistmodel.h"
@@ -192,7 +193,8 @@ private Q_SLOTS:
                                  "share/quillfen/x/o.cjs", "share/applications/org.quillfen.Quillfen.desktop",
                                  "share/metainfo/org.quillfen.Quillfen.metainfo.xml",
                                  "share/icons/hicolor/scalable/apps/org.quillfen.Quillfen.svg",
-                                 "share/icons/hicolor/48x48/apps/org.quillfen.Quillfen.png"})
+                                 "share/icons/hicolor/48x48/apps/org.quillfen.Quillfen.png",
+                                 "share/man/man1/quillfen.1", "share/bash-completion/completions/quillfen"})
             QVERIFY2(QFile::exists(prefix + QLatin1Char('/') + QLatin1String(file)), file);
 
         // Validators, where installed.
@@ -212,24 +214,39 @@ private Q_SLOTS:
             QVERIFY2(validate.exitCode() == 0, validate.readAll().constData());
         }
 
-        // Every screenshot of the metainfo is committed beside it, at the
-        // size the entry gives.
-        QFile metainfo(QStringLiteral(QUILLFEN_SOURCE_DIR "/desktop/org.quillfen.Quillfen.metainfo.xml"));
+        // The installed metainfo names the configured addresses; each of its
+        // screenshots is committed in desktop/, at the size the entry gives;
+        // its newest release is the program's version.
+        QFile metainfo(prefix + QStringLiteral("/share/metainfo/org.quillfen.Quillfen.metainfo.xml"));
         QVERIFY(metainfo.open(QIODevice::ReadOnly));
         QXmlStreamReader xml(&metainfo);
         int screenshots = 0;
+        QStringList homePages;
+        QString newestRelease;
         while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("image"))
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == QLatin1String("release") && newestRelease.isEmpty())
+                newestRelease = xml.attributes().value(QLatin1String("version")).toString();
+            if (xml.name() == QLatin1String("url") && xml.attributes().value(QLatin1String("type")) == QLatin1String("homepage"))
+                homePages << xml.readElementText();
+            if (xml.name() != QLatin1String("image"))
                 continue;
             const QSize declared(xml.attributes().value(QLatin1String("width")).toInt(),
                                  xml.attributes().value(QLatin1String("height")).toInt());
-            const QString name = QUrl(xml.readElementText()).fileName();
+            const QString url = xml.readElementText();
+            QVERIFY2(url.startsWith(QStringLiteral(QUILLFEN_SCREENSHOT_BASE)), qPrintable(url));
+            const QString name = QUrl(url).fileName();
             const QImage image(QStringLiteral(QUILLFEN_SOURCE_DIR "/desktop/") + name);
             QVERIFY2(!image.isNull(), qPrintable(name));
             QCOMPARE(image.size(), declared);
             ++screenshots;
         }
+        QVERIFY(!xml.hasError());
         QCOMPARE(screenshots, 2);
+        const QString homePage = QStringLiteral(QUILLFEN_HOME_PAGE);
+        QCOMPARE(homePages, homePage.isEmpty() ? QStringList() : QStringList{homePage});
+        QCOMPARE(newestRelease, QStringLiteral(QUILLFEN_PROJECT_VERSION));
 
         // Started by a user who cannot write the prefix: settings and the
         // per-user database go to that user's folders; the shipped file stays.
@@ -264,6 +281,30 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(copy));
         QCOMPARE(digest(copy), before);
         QCOMPARE(digest(shipped), before);
+
+        // Its command line: the version, and the names of a seed, pinned
+        // here as CI's package stage pins them for the .deb.
+        const auto run = [&](const QStringList &arguments) {
+            QProcess cli;
+            cli.setProcessEnvironment(env);
+            cli.start(command.first(), command.mid(1) + arguments);
+            return cli.waitForFinished(30000) && cli.exitCode() == 0 ? cli.readAllStandardOutput() : QByteArray("failed");
+        };
+        QCOMPARE(run({QStringLiteral("--version")}), QByteArray("quillfen " QUILLFEN_PROJECT_VERSION "\n"));
+        QCOMPARE(run({QStringLiteral("generate"), QStringLiteral("-n"), QStringLiteral("3"), QStringLiteral("--seed"),
+                      QStringLiteral("1")}),
+                 QByteArray("Kristy Pluma\nIdalia Mayweather\nCecily Pillard\n"));
+        // The version and the help succeed only once they are written.
+        for (const QStringList &arguments : {QStringList{QStringLiteral("--version")},
+                                             QStringList{QStringLiteral("generate"), QStringLiteral("--help")}}) {
+            QProcess full;
+            full.setProcessEnvironment(env);
+            full.setStandardOutputFile(QStringLiteral("/dev/full"));
+            full.start(command.first(), command.mid(1) + arguments);
+            QVERIFY(full.waitForFinished(30000));
+            QCOMPARE(full.exitCode(), 1);
+            QVERIFY(full.readAllStandardError().contains("could not write to standard output"));
+        }
         QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("u+w"), prefix});
     }
 };

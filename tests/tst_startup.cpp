@@ -1,6 +1,7 @@
 // Start-up of the main window: layout, restored settings, failing steps.
 
 #include "controls.h"
+#include "distributor.h"
 #include "fixture.h"
 #include "form1.h"
 #include "namelistmodel.h"
@@ -190,7 +191,7 @@ private Q_SLOTS:
         auto form = f.loadMainWindow();
         QCOMPARE(f.dialogs.messages(),
                  QStringList{QStringLiteral("Type mismatch\r\nin Pelmora2021/08/31.Form1.Form_Load at line %1\r\r"
-                                            "Please email screenshot of this message to support@example.org")
+                                            "Please email screenshot of this message to " QUILLFEN_SUPPORT_ADDRESS)
                                  .arg(line)});
         // Every option keeps or takes its state as built; the load went on.
         for (const char *name : {"Option9", "Option1", "Option4"})

@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include "distributor.h"
 #include "form1.h"
 #include "inifile.h"
 
@@ -28,7 +29,7 @@ Fixture::Fixture() : settings(QString())
     services.skin = &skin;
     services.programFolder = folder();
     services.databaseFile = databaseFile();
-    services.supportAddress = QStringLiteral("support@example.org");
+    services.supportAddress = QStringLiteral(QUILLFEN_SUPPORT_ADDRESS);
     services.endProcess = [this] { ++endRequests; };
 }
 
