@@ -303,7 +303,7 @@ private Q_SLOTS:
             full.start(command.first(), command.mid(1) + arguments);
             QVERIFY(full.waitForFinished(30000));
             QCOMPARE(full.exitCode(), 1);
-            QVERIFY(full.readAllStandardError().contains("could not write to standard output"));
+            QVERIFY(full.readAllStandardError().contains("No space left on device: 'standard output'"));
         }
         QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("u+w"), prefix});
     }
