@@ -271,7 +271,8 @@ std::unique_ptr<Output> Output::open(const QByteArray &nativePath, const QString
         output->fail(errno);
     // Devices, FIFOs and the process's own descriptors under /dev and /proc
     // are written where they are, as cp and sort -o do.
-    const bool viaProc = nativePath.startsWith("/dev/") || nativePath.startsWith("/proc/");
+    const bool viaProc = nativePath.startsWith("/dev/fd/") || nativePath.startsWith("/dev/std")
+        || nativePath.startsWith("/proc/");
     if (exists && S_ISDIR(status.st_mode))
         output->fail(EISDIR);
     if (exists && (!S_ISREG(status.st_mode) || viaProc)) {
@@ -438,17 +439,20 @@ void Output::commit()
     case State::Mode::InPlace: {
         // Nothing of the earlier file is touched until the new content is
         // whole and its room on the disk is reserved.
+        // A library writes the spool through a descriptor of its own: its
+        // size is the content's, whoever wrote it.
         struct stat before {};
-        if (::fstat(s.targetFd, &before) != 0)
+        struct stat content {};
+        if (::fstat(s.targetFd, &before) != 0 || ::fstat(s.fd, &content) != 0)
             fail(errno);
-        if (s.written > 0) {
-            const int error = ::posix_fallocate(s.targetFd, 0, s.written);
+        if (content.st_size > 0) {
+            const int error = ::posix_fallocate(s.targetFd, 0, content.st_size);
             if (error != 0) {
                 [[maybe_unused]] const int ignored = ::ftruncate(s.targetFd, before.st_size);
                 fail(error);
             }
         }
-        if (!copySpool(s.fd, s.targetFd) || ::ftruncate(s.targetFd, s.written) != 0 || ::fsync(s.targetFd) != 0
+        if (!copySpool(s.fd, s.targetFd) || ::ftruncate(s.targetFd, content.st_size) != 0 || ::fsync(s.targetFd) != 0
             || !closeChecked(s.targetFd))
             fail(errno);
         closeChecked(s.fd);

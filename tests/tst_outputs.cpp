@@ -151,6 +151,34 @@ private Q_SLOTS:
         QCOMPARE(run.err, QByteArray("quillfen: Is a directory: 'home'\n"));
     }
 
+    // A folder that takes no new file, holding files the user may write:
+    // they are overwritten in place, whoever writes the content (the
+    // workbook's library writes through a descriptor of its own).
+    void lockedFolder()
+    {
+        if (::geteuid() != 0)
+            QSKIP("running as another user needs root");
+        ProgramFolder f;
+        nameFiles(f);
+        QVERIFY(QFile::setPermissions(f.folder(), QFile::Permissions(0x7755)));
+        const QString locked = f.path(QStringLiteral("locked"));
+        QVERIFY(QDir().mkpath(locked));
+        for (const char *name : {"out.txt", "out.xlsx"}) {
+            writeFile(locked + QLatin1Char('/') + QString::fromUtf8(name), "old");
+            QVERIFY(QFile::setPermissions(locked + QLatin1Char('/') + QString::fromUtf8(name), QFile::Permissions(0x6666)));
+        }
+        QVERIFY(QFile::setPermissions(locked, QFile::Permissions(0x5555)));
+        const auto unlock = qScopeGuard([&] { QFile::setPermissions(locked, QFile::Permissions(0x7755)); });
+        const Run text = f.shell(QStringLiteral("runuser -u nobody -- \"$Q\" generate -n 3 --seed 1 --first a.txt --last b.txt -o locked/out.txt"));
+        QCOMPARE(text.status, 0);
+        QCOMPARE(readFile(locked + QStringLiteral("/out.txt")), f.run(s({"generate", "-n", "3", "--seed", "1"}) + kLists).out);
+        const Run book = f.shell(QStringLiteral("runuser -u nobody -- \"$Q\" generate -n 3 --first a.txt --last b.txt -o locked/out.xlsx"));
+        QCOMPARE(book.status, 0);
+        const QByteArray written = readFile(locked + QStringLiteral("/out.xlsx"));
+        QVERIFY2(written.startsWith("PK") && written.size() > 1000, written.left(40));
+        QCOMPARE(entries(locked), (QStringList{QStringLiteral("out.txt"), QStringLiteral("out.xlsx")}));
+    }
+
     void standardOutputFails_data()
     {
         QTest::addColumn<QString>("command");
