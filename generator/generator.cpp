@@ -1,7 +1,6 @@
 #include "generator.h"
 
 #include "namerows.h"
-#include "propercase.h"
 #include "randomsource.h"
 
 #include <cmath>
@@ -14,17 +13,6 @@ namespace quillfen {
 qint32 RandomIndex(RandomSource &random, qint32 n)
 {
     return qint32(std::floor(random.next() * double(n))) + 1;
-}
-
-QString RemoveSpaces(QStringView text)
-{
-    QString result;
-    result.reserve(text.size());
-    for (QChar c : text) {
-        if (c != QLatin1Char(' '))
-            result.append(c);
-    }
-    return result;
 }
 
 namespace {

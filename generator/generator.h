@@ -15,9 +15,6 @@ class RandomSource;
 // floor(u * n) + 1 for one new draw u.
 qint32 RandomIndex(RandomSource &random, qint32 n);
 
-// Deletes every U+0020; tabs and other white space stay.
-QString RemoveSpaces(QStringView text);
-
 struct Amount {
     enum class Verdict { NotANumber, TooLarge, Accepted };
     Verdict verdict = Verdict::NotANumber;

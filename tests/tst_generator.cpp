@@ -7,6 +7,7 @@
 #include "resultsmodel.h"
 #include "generator.h"
 #include "namelistmodel.h"
+#include "nametext.h"
 #include "saving.h"
 
 #include <QDir>
