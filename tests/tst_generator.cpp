@@ -1,5 +1,6 @@
 // "Start Generating", the help box and the results window.
 
+#include "amount.h"
 #include "controls.h"
 #include "fixture.h"
 #include "form1.h"
