@@ -2,6 +2,7 @@
 
 #include "form1.h"
 
+#include "amount.h"
 #include "dialogs.h"
 #include "errorbox.h"
 #include "form2.h"

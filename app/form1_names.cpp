@@ -9,7 +9,7 @@
 #include "importer.h"
 #include "namelistmodel.h"
 #include "namestore.h"
-#include "propercase.h"
+#include "nametext.h"
 #include "services.h"
 #include "settings.h"
 #include "statements.h"

@@ -1,8 +1,7 @@
 #include "drawpool.h"
 
 #include "failure.h"
-#include "generator.h"
-#include "propercase.h"
+#include "nametext.h"
 
 #include <QCryptographicHash>
 
@@ -13,7 +12,7 @@ namespace quillfen {
 
 void DrawPool::addShown(QStringView shown)
 {
-    const QByteArray drawn = ProperCase(RemoveSpaces(shown)).toUtf8();
+    const QByteArray drawn = drawnText(shown);
     checkRoom(size_t(drawn.size()));
     m_text.append(drawn.constData(), size_t(drawn.size()));
     m_begin.push_back(std::uint32_t(m_text.size()));
@@ -21,29 +20,15 @@ void DrawPool::addShown(QStringView shown)
 
 void DrawPool::addStored(std::string_view utf8)
 {
-    if (std::any_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-        addShown(ProperCase(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))));
-        return;
-    }
-    // ASCII: proper case of the text without its spaces, as the panel's
-    // proper case followed by the draw's gives it. The other separators of
-    // words stay and still start words.
-    checkRoom(utf8.size());
-    bool wordStart = true;
-    for (char c : utf8) {
-        if (c == ' ')
-            continue;
-        if (c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == '\0') {
-            m_text.push_back(c);
-            wordStart = true;
-            continue;
-        }
-        if (wordStart && c >= 'a' && c <= 'z')
-            c = char(c - 32);
-        else if (!wordStart && c >= 'A' && c <= 'Z')
-            c = char(c + 32);
-        m_text.push_back(c);
-        wordStart = false;
+    const size_t start = m_text.size();
+    appendDrawnText(m_text, utf8);
+    // Checked after the append, as only then is the drawn length known; a
+    // refusal leaves the pool as it was.
+    try {
+        checkRoom(0);
+    } catch (...) {
+        m_text.resize(start);
+        throw;
     }
     m_begin.push_back(std::uint32_t(m_text.size()));
 }

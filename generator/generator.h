@@ -2,7 +2,6 @@
 
 #include "nameresults.h"
 
-#include <QLocale>
 #include <QString>
 #include <QStringView>
 
@@ -14,25 +13,6 @@ class RandomSource;
 
 // floor(u * n) + 1 for one new draw u.
 qint32 RandomIndex(RandomSource &random, qint32 n);
-
-// Deletes every U+0020; tabs and other white space stay.
-QString RemoveSpaces(QStringView text);
-
-struct Amount {
-    enum class Verdict { NotANumber, TooLarge, Accepted };
-    Verdict verdict = Verdict::NotANumber;
-    double value = 0;
-};
-
-// Numeric in the user's locale (sign, separators, exponent, spaces around),
-// or else in the C locale when the text holds no group separator of the
-// user's locale; and below 1000001. An exponent too small for a double gives
-// zero, one too large a value that is too large.
-Amount checkAmount(const QString &text, const QLocale &locale = QLocale());
-
-// The amount rounded half to even; an amount outside the signed 32-bit range
-// below makes no names.
-qint32 nameCount(double amount);
 
 // Appends n names to out, two draws a name, the last name first, drawn from
 // the pools out was started with. A pool with no entries keeps the current

@@ -3,7 +3,7 @@
 #include "database.h"
 #include "failure.h"
 #include "namefile.h"
-#include "propercase.h"
+#include "nametext.h"
 #include "statements.h"
 
 #include <QFile>

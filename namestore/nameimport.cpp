@@ -3,6 +3,7 @@
 #include "database.h"
 #include "failure.h"
 #include "filesystem.h"
+#include "nametext.h"
 
 #include <QFile>
 #include <QStringEncoder>

@@ -2,7 +2,7 @@
 
 #include "database.h"
 #include "namelistmodel.h"
-#include "propercase.h"
+#include "nametext.h"
 #include "sortedlist.h"
 #include "statements.h"
 
@@ -15,24 +15,6 @@
 #include <vector>
 
 namespace quillfen {
-
-QStringView cutName(QStringView name)
-{
-    if (name.size() <= kNameLength)
-        return name;
-    qsizetype units = 0;
-    for (qsizetype characters = 0; units < name.size() && characters < kNameLength; ++characters) {
-        const bool pair = name.at(units).isHighSurrogate() && units + 1 < name.size()
-                       && name.at(units + 1).isLowSurrogate();
-        units += pair ? 2 : 1;
-    }
-    return name.left(units);
-}
-
-QString cutName(const QString &name)
-{
-    return name.left(cutName(QStringView(name)).size());
-}
 
 void openNameDatabase(DbConnection &connection, const QString &databaseFile)
 {

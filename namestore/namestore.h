@@ -12,13 +12,6 @@ enum class NameSource { None, BuiltIn, User };
 enum class Gender { None, Both, Male, Female };
 enum class ImportKind : qint16 { FirstNames = 1, LastNames = 2 };
 
-inline constexpr qsizetype kNameLength = 50;
-
-// The first 50 characters of a name; a character outside the BMP is never cut
-// in half.
-QString cutName(const QString &name);
-QStringView cutName(QStringView name);
-
 // Opens a read-write connection to the name database, as every operation does.
 void openNameDatabase(DbConnection &connection, const QString &databaseFile);
 

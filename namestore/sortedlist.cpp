@@ -2,7 +2,7 @@
 
 #include "database.h"
 #include "namelistmodel.h"
-#include "propercase.h"
+#include "nametext.h"
 
 #include <QStringDecoder>
 #include <QVarLengthArray>

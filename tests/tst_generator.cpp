@@ -1,5 +1,6 @@
 // "Start Generating", the help box and the results window.
 
+#include "amount.h"
 #include "controls.h"
 #include "fixture.h"
 #include "form1.h"
@@ -7,6 +8,7 @@
 #include "resultsmodel.h"
 #include "generator.h"
 #include "namelistmodel.h"
+#include "nametext.h"
 #include "saving.h"
 
 #include <QDir>

@@ -9,6 +9,7 @@
 #include "namefile.h"
 #include "namelistmodel.h"
 #include "nameimport.h"
+#include "nametext.h"
 
 #include <QBuffer>
 #include <QDir>

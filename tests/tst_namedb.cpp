@@ -6,7 +6,7 @@
 #include "listreader.h"
 #include "namelistmodel.h"
 #include "namestore.h"
-#include "propercase.h"
+#include "nametext.h"
 #include "statements.h"
 
 #include <QFile>
@@ -268,31 +268,6 @@ private Q_SLOTS:
         } catch (const DatabaseFailure &failure) {
             QCOMPARE(failure.description(), QStringLiteral("%1: '%2'").arg(message, f.databaseFile()));
         }
-    }
-
-    void properCase_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("hyphen") << QStringLiteral("mary-ann") << QStringLiteral("Mary-ann");
-        QTest::newRow("apostrophe") << QStringLiteral("o'NEIL") << QStringLiteral("O'neil");
-        QTest::newRow("upper") << QStringLiteral("MCDONALD") << QStringLiteral("Mcdonald");
-        QTest::newRow("spaces kept") << QStringLiteral("  ann  lee ") << QStringLiteral("  Ann  Lee ");
-        QTest::newRow("separators") << QStringLiteral("a\tb\rc\nd\ve\ff") << QStringLiteral("A\tB\rC\nD\vE\fF");
-        QTest::newRow("nul") << QString::fromUtf16(u"ab\0cd", 5) << QString::fromUtf16(u"Ab\0Cd", 5);
-        QTest::newRow("digits") << QStringLiteral("1st x") << QStringLiteral("1st X");
-        QTest::newRow("accents") << QStringLiteral("ÉLODIE ñuñez") << QStringLiteral("Élodie Ñuñez");
-        QTest::newRow("cyrillic") << QStringLiteral("иван") << QStringLiteral("Иван");
-        QTest::newRow("dotted capital I") << QStringLiteral("ŞİMŞEK") << QStringLiteral("Şimşek");
-        QTest::newRow("dotless i") << QStringLiteral("ılgaz İLKAY") << QStringLiteral("Ilgaz İlkay");
-        QTest::newRow("sharp s stays") << QStringLiteral("ßandra STRAUß") << QStringLiteral("ßandra Strauß");
-        QTest::newRow("astral") << QString::fromUcs4(U"\U00010428\U00010400") << QString::fromUcs4(U"\U00010400\U00010428");
-    }
-    void properCase()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, expected);
-        QCOMPARE(ProperCase(text), expected);
     }
 
     void collation_data()

@@ -1,6 +1,8 @@
-#include "propercase.h"
+#include "nametext.h"
 
 #include <QVarLengthArray>
+
+#include <algorithm>
 
 #include <unicode/uchar.h>
 
@@ -13,24 +15,49 @@ constexpr bool separatesWords(char16_t c)
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\0';
 }
 
-// One ASCII character; wordStart tells whether a word begins at it and is
-// updated for the next.
-inline char16_t asciiProperCase(char16_t c, bool &wordStart)
+// One ASCII character, as a byte or as UTF-16; wordStart tells whether a
+// word begins at it and is updated for the next. The one ASCII loop body:
+// every fast path goes through it.
+template <typename Char>
+inline Char asciiProperCase(Char c, bool &wordStart)
 {
-    if (separatesWords(c)) {
+    if (separatesWords(char16_t(c))) {
         wordStart = true;
         return c;
     }
     const bool first = wordStart;
     wordStart = false;
-    if (first && c >= u'a' && c <= u'z')
-        return c - 32;
-    if (!first && c >= u'A' && c <= u'Z')
-        return c + 32;
+    if (first && c >= 'a' && c <= 'z')
+        return Char(c - 32);
+    if (!first && c >= 'A' && c <= 'Z')
+        return Char(c + 32);
     return c;
 }
 
+bool isAscii(std::string_view text)
+{
+    return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 } // namespace
+
+QStringView cutName(QStringView name)
+{
+    if (name.size() <= kNameLength)
+        return name;
+    qsizetype units = 0;
+    for (qsizetype characters = 0; units < name.size() && characters < kNameLength; ++characters) {
+        const bool pair = name.at(units).isHighSurrogate() && units + 1 < name.size()
+                       && name.at(units + 1).isLowSurrogate();
+        units += pair ? 2 : 1;
+    }
+    return name.left(units);
+}
+
+QString cutName(const QString &name)
+{
+    return name.left(cutName(QStringView(name)).size());
+}
 
 char16_t *writeProperCase(char16_t *out, QStringView text)
 {
@@ -85,6 +112,44 @@ QString ProperCase(QStringView text)
     QVarLengthArray<char16_t, 256> cased(2 * text.size());
     const char16_t *end = writeProperCase(cased.data(), text);
     return QString(reinterpret_cast<const QChar *>(cased.data()), end - cased.data());
+}
+
+QString RemoveSpaces(QStringView text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (QChar c : text) {
+        if (c != QLatin1Char(' '))
+            result.append(c);
+    }
+    return result;
+}
+
+QByteArray drawnText(QStringView shown)
+{
+    return ProperCase(RemoveSpaces(shown)).toUtf8();
+}
+
+void appendDrawnText(std::string &out, std::string_view stored)
+{
+    if (!isAscii(stored)) {
+        const QByteArray drawn = drawnText(ProperCase(QString::fromUtf8(stored.data(), qsizetype(stored.size()))));
+        out.append(drawn.constData(), size_t(drawn.size()));
+        return;
+    }
+    // ASCII: proper case and space removal in one pass. A removed space
+    // starts no word, as proper case after the removal sees none; the other
+    // separators stay and still start words.
+    const size_t start = out.size();
+    out.resize(start + stored.size());
+    char *const begin = out.data() + start;
+    char *end = begin;
+    bool wordStart = true;
+    for (const char c : stored) {
+        if (c != ' ')
+            *end++ = asciiProperCase(c, wordStart);
+    }
+    out.resize(start + size_t(end - begin));
 }
 
 } // namespace quillfen
