@@ -1,5 +1,6 @@
 #include "sortedlist.h"
 
+#include "collation.h"
 #include "database.h"
 #include "namelistmodel.h"
 #include "propercase.h"
