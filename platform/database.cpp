@@ -39,6 +39,18 @@ bool DatabaseFailure::locked() const noexcept
     return (m_code & 0xff) == SQLITE_BUSY || (m_code & 0xff) == SQLITE_LOCKED;
 }
 
+bool DatabaseFailure::full() const noexcept
+{
+    return (m_code & 0xff) == SQLITE_FULL;
+}
+
+bool DatabaseFailure::missingObject() const noexcept
+{
+    // The plain code only: its extended codes (a missing collation, a
+    // retry) are failures of another kind.
+    return m_code == SQLITE_ERROR;
+}
+
 DbConnection::DbConnection() = default;
 
 DbConnection::~DbConnection()
@@ -46,7 +58,7 @@ DbConnection::~DbConnection()
     close();
 }
 
-void DbConnection::open(const QString &file)
+void DbConnection::open(const QString &file, DbAccess access)
 {
     close();
     m_file = file;
@@ -61,7 +73,7 @@ void DbConnection::open(const QString &file)
         throw DatabaseFailure(QStringLiteral("%1: '%2'").arg(QString::fromLocal8Bit(std::strerror(error)), file),
                               SQLITE_CANTOPEN);
     }
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    const int flags = (access == DbAccess::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -311,6 +323,65 @@ void DbRecordSet::close()
     m_statement = nullptr;
     m_connection = nullptr;
     m_eof = true;
+}
+
+DbRowReader::DbRowReader(DbConnection &connection, const char *sql)
+    : m_connection(connection), m_statement(connection.prepared(sql))
+{
+}
+
+DbRowReader::~DbRowReader()
+{
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+}
+
+void DbRowReader::bind(int parameter, std::string_view utf8)
+{
+    // A null pointer would bind null, not the empty text.
+    const int rc = sqlite3_bind_text(m_statement, parameter, utf8.data() ? utf8.data() : "", int(utf8.size()),
+                                     SQLITE_STATIC);
+    if (rc != SQLITE_OK)
+        m_connection.fail(rc);
+}
+
+bool DbRowReader::next()
+{
+    if (m_done)
+        return false;
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    // Reset at once: a reset statement holds no read lock.
+    m_done = true;
+    sqlite3_reset(m_statement);
+    if (rc != SQLITE_DONE)
+        m_connection.fail(rc);
+    return false;
+}
+
+bool DbRowReader::isNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+std::string_view DbRowReader::text(int column) const
+{
+    const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    const int bytes = sqlite3_column_bytes(m_statement, column);
+    if (!utf8) {
+        // Null and the empty blob have no text; any other value lacked the
+        // memory for its conversion.
+        if (bytes > 0 || sqlite3_errcode(sqlite3_db_handle(m_statement)) == SQLITE_NOMEM)
+            throw std::bad_alloc();
+        return {};
+    }
+    return std::string_view(utf8, size_t(bytes));
+}
+
+std::int64_t DbRowReader::integer(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
 }
 
 } // namespace quillfen
