@@ -2,6 +2,7 @@
 // Usage: makenamesdb SCHEMA OUTPUT MALE FEMALE LAST
 //            [FREQSCHEMA MALEFREQ FEMALEFREQ LASTFREQ [LOCALESCHEMA LOCALESDIR]]
 
+#include "collation.h"
 #include "database.h"
 
 #include <QCoreApplication>

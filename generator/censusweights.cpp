@@ -5,8 +5,6 @@
 
 #include <QFile>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -118,14 +116,6 @@ bool readFrom(const QString &file, CensusLists &lists)
 {
     if (file.isEmpty() || !QFile::exists(file))
         return false;
-    sqlite3 *db = nullptr;
-    // One thread reads it: no locking around each call.
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
-        != SQLITE_OK) {
-        sqlite3_close(db);
-        return false;
-    }
-    // The table has no collated columns: no collation needs registering.
     DrawPool drawn;
     struct Row {
         CensusFigures *figures;
@@ -133,45 +123,35 @@ bool readFrom(const QString &file, CensusLists &lists)
         std::int64_t cumulative;
     };
     std::vector<Row> rows;
-    bool ok = true;
-    for (const char *list : {"male", "female", "last"}) {
-        CensusFigures *figures = listOf(lists, list);
-        std::int64_t listed = 0;
-        sqlite3_stmt *statement = nullptr;
-        ok = ok
-          && sqlite3_prepare_v2(db, "select percent, cumulative, name from system_namefrequency where list = ? and percent > 0",
-                                -1, &statement, nullptr)
-                 == SQLITE_OK;
-        int rc = SQLITE_DONE;
-        if (ok)
-            sqlite3_bind_text(statement, 1, list, -1, SQLITE_STATIC);
-        while (ok && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            // Drawn texts made as the pools make theirs: the same proper case.
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 2));
-            drawn.addStored(std::string_view(text ? text : "", size_t(sqlite3_column_bytes(statement, 2))));
-            rows.push_back({figures, sqlite3_column_int64(statement, 0), sqlite3_column_int64(statement, 1)});
-            ++listed;
+    try {
+        DbConnection connection;
+        connection.open(file, DbAccess::ReadOnly);
+        for (const char *list : {"male", "female", "last"}) {
+            CensusFigures *figures = listOf(lists, list);
+            std::int64_t listed = 0;
+            DbRowReader named(connection,
+                              "select percent, cumulative, name from system_namefrequency where list = ? and percent > 0");
+            named.bind(1, list);
+            while (named.next()) {
+                // Drawn texts made as the pools make theirs: the same proper case.
+                drawn.addStored(named.text(2));
+                rows.push_back({figures, named.integer(0), named.integer(1)});
+                ++listed;
+            }
+            DbRowReader tail(connection,
+                             "select rank, cumulative from system_namefrequency where list = ? order by rank desc limit 1");
+            tail.bind(1, list);
+            if (tail.next())
+                figures->addTail(std::max<std::int64_t>(tail.integer(0) - listed, 0), tail.integer(1));
         }
-        sqlite3_finalize(statement);
-        ok = ok && rc == SQLITE_DONE;
-        statement = nullptr;
-        ok = ok
-          && sqlite3_prepare_v2(db, "select rank, cumulative from system_namefrequency where list = ? order by rank desc limit 1",
-                                -1, &statement, nullptr)
-                 == SQLITE_OK;
-        if (ok) {
-            sqlite3_bind_text(statement, 1, list, -1, SQLITE_STATIC);
-            rc = sqlite3_step(statement);
-            if (rc == SQLITE_ROW)
-                figures->addTail(std::max<std::int64_t>(sqlite3_column_int64(statement, 0) - listed, 0),
-                                 sqlite3_column_int64(statement, 1));
-            ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    if (!ok)
+    } catch (const DatabaseFailure &failure) {
+        // A copy made before the figures lacks their table. Any other
+        // failure (locked, corrupt, unreadable) is the file's own: its cause
+        // is told, not hidden behind the fallback.
+        if (!failure.missingObject())
+            throw;
         return false;
+    }
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i].figures->add(drawn.at(std::int32_t(i)), rows[i].percent, rows[i].cumulative);
     return !lists.male.isEmpty() && !lists.female.isEmpty() && !lists.last.isEmpty();

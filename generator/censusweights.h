@@ -68,7 +68,8 @@ struct CensusLists {
 // The figures of the three lists from names.db, the tail's names left out. A
 // database made before the figures existed (a per-user copy) has no table
 // for them: then the one in fallbackFile is read. Throws a Failure when
-// neither has them.
+// neither has them, and the engine's failure, naming the file, when one
+// cannot be read (locked, corrupt).
 CensusLists readCensusFigures(const QString &databaseFile, const QString &fallbackFile);
 
 // One weight a distinct entry of the pool, in its order. First names under

@@ -8,8 +8,6 @@
 
 #include <QFile>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 
 namespace quillfen {
@@ -50,25 +48,14 @@ void readStoredNames(const QString &databaseFile, NameSource source, ImportKind 
         throw Failure(QStringLiteral("Built-in first names are listed once each: read them with readShownList."));
     DbConnection connection;
     openNameDatabase(connection, databaseFile);
-    sqlite3 *db = connection.handle();
-    sqlite3_stmt *statement = nullptr;
-    auto fail = [&](int code) {
-        sqlite3_finalize(statement);
-        connection.fail(code);
-    };
-    int rc = sqlite3_prepare_v2(db, select, -1, &statement, nullptr);
-    if (rc != SQLITE_OK)
-        fail(rc);
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        // A null row holds no name.
-        if (sqlite3_column_type(statement, 0) == SQLITE_NULL)
-            continue;
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
-        sink(std::string_view(text, size_t(sqlite3_column_bytes(statement, 0))));
+    {
+        DbRowReader rows(connection, select);
+        while (rows.next()) {
+            // A null row holds no name.
+            if (!rows.isNull(0))
+                sink(rows.text(0));
+        }
     }
-    if (rc != SQLITE_DONE)
-        fail(rc);
-    sqlite3_finalize(statement);
     connection.close();
 }
 

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QStringEncoder>
 
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -169,7 +168,7 @@ ImportReport importNameFile(const QString &databaseFile, const InputPath &input,
             } catch (const DatabaseFailure &failure) {
                 // The failure that lost them is the one reported.
                 connection.rollback();
-                if ((failure.code() & 0xff) != SQLITE_FULL || count == 1)
+                if (!failure.full() || count == 1)
                     break;
                 piece = (count + 1) / 2;
             }
@@ -181,7 +180,7 @@ ImportReport importNameFile(const QString &databaseFile, const InputPath &input,
             connection.commit();
         } catch (const DatabaseFailure &failure) {
             // A disk too full for the whole batch may hold part of it.
-            if ((failure.code() & 0xff) == SQLITE_FULL) {
+            if (failure.full()) {
                 connection.rollback();
                 keepInPieces();
             }

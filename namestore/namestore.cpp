@@ -1,5 +1,6 @@
 #include "namestore.h"
 
+#include "collation.h"
 #include "database.h"
 #include "namelistmodel.h"
 #include "nametext.h"

@@ -1,5 +1,6 @@
 #include "sortedlist.h"
 
+#include "collation.h"
 #include "database.h"
 #include "namelistmodel.h"
 #include "nametext.h"
@@ -7,8 +8,6 @@
 #include <QStringDecoder>
 #include <QVarLengthArray>
 #include <QtEndian>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
@@ -147,29 +146,17 @@ void readNames(DbConnection &connection, const char *select, NameListModel &list
     // of ASCII names takes a byte where the list takes a character.
     names.begins.reserve(size_t(list.count()) + 1);
     names.text.reserve(size_t(list.rows().textSize()) + size_t(list.rows().textSize()) / 8);
-    sqlite3_stmt *statement = connection.prepared(select);
-    int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    DbRowReader rows(connection, select);
+    while (rows.next()) {
         // A null row holds no name.
-        if (sqlite3_column_type(statement, 0) == SQLITE_NULL)
+        if (rows.isNull(0))
             continue;
-        const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
-        const int bytes = sqlite3_column_bytes(statement, 0);
-        if (!utf8 && bytes > 0) {
-            sqlite3_reset(statement);
-            throw std::bad_alloc();
-        }
-        names.text.append(utf8, size_t(bytes));
+        names.text.append(rows.text(0));
         // Rows end as four-byte positions, here and in the list.
-        if (names.text.size() > 0xffffffffu) {
-            sqlite3_reset(statement);
+        if (names.text.size() > 0xffffffffu)
             throw std::bad_alloc();
-        }
         names.begins.push_back(quint32(names.text.size()));
     }
-    sqlite3_reset(statement);
-    if (rc != SQLITE_DONE)
-        connection.fail(rc);
 }
 
 // Sort keys of the rows [begin, end) of a half, each with its head.

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,7 +13,6 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
-struct UCollator;
 
 namespace quillfen {
 
@@ -28,14 +28,21 @@ public:
     // True when another connection holds the database: a failure of the
     // first write of a transaction, whatever it writes.
     bool locked() const noexcept;
+    // True when the disk (or the database's size limit) is full.
+    bool full() const noexcept;
+    // True when a statement names a table or column the database lacks: a
+    // file made before them, not a failing one.
+    bool missingObject() const noexcept;
 
 private:
     int m_code;
 };
 
 enum class ObjectState { Closed = 0, Open = 1 };
+enum class DbAccess { ReadWrite, ReadOnly };
 
-// One connection to the name database, opened read-write and never created.
+// One connection to the name database, opened read-write (read-only for a
+// reader that only reads) and never created.
 // Every operation makes its own and closes it before it ends.
 class DbConnection
 {
@@ -45,10 +52,11 @@ public:
     DbConnection(const DbConnection &) = delete;
     DbConnection &operator=(const DbConnection &) = delete;
 
-    // Connections are always read-write (mode 3); the call stays so that every
-    // operation makes its steps in the same order, each with its own line.
+    // Connections are read-write (mode 3) unless opened read-only; the call
+    // stays so that every operation makes its steps in the same order, each
+    // with its own line.
     void setMode(int) {}
-    void open(const QString &file);
+    void open(const QString &file, DbAccess access = DbAccess::ReadWrite);
     ObjectState state() const { return m_db ? ObjectState::Open : ObjectState::Closed; }
     void close();
 
@@ -121,32 +129,34 @@ private:
     mutable int m_lastIndex = -1;
 };
 
-// Orders two UTF-8 texts as a reader expects, by the Unicode root collation:
-// letters compare without regard to case but with regard to accents.
-// Registered on every connection as the collation "UNOCASE"; a failure to
-// load the collation library is a DatabaseFailure.
-int compareNoCase(const char *a, int aBytes, const char *b, int bBytes);
-// Appends the same collation's sort key of the text, without its closing NUL:
-// two keys compared bytewise (a key before any longer key it begins) order
-// their texts as compareNoCase does, for a sort that runs the library once
-// per text instead of once per comparison.
-void appendSortKey(std::string &keys, QStringView text);
-void registerCollation(sqlite3 *db);
-
-// The same sort keys, made by a collator of its own: threads that make keys
-// at the same time each use their own maker.
-class SortKeyMaker
+// A pass over the rows of one select that reads each value where the engine
+// keeps it, without a copy into a QString: for readers of many rows. A text
+// read stays valid until the next step. The statement is the connection's
+// kept one: one pass per select at a time, and the connection outlives it.
+class DbRowReader
 {
 public:
-    SortKeyMaker();
-    ~SortKeyMaker();
-    SortKeyMaker(const SortKeyMaker &) = delete;
-    SortKeyMaker &operator=(const SortKeyMaker &) = delete;
+    DbRowReader(DbConnection &connection, const char *sql);
+    ~DbRowReader();
+    DbRowReader(const DbRowReader &) = delete;
+    DbRowReader &operator=(const DbRowReader &) = delete;
 
-    void append(std::string &keys, QStringView text) const;
+    // Binds UTF-8 text to a parameter of the select, counted from 1, without
+    // a copy: it must stay unchanged until the pass ends.
+    void bind(int parameter, std::string_view utf8);
+    // Moves to the next row; false past the last one. A failure of the
+    // engine is a DatabaseFailure naming the file.
+    bool next();
+    // Columns of the current row, counted from 0. A null value gives the
+    // empty text and 0.
+    bool isNull(int column) const;
+    std::string_view text(int column) const;
+    std::int64_t integer(int column) const;
 
 private:
-    UCollator *m_collator = nullptr;
+    DbConnection &m_connection;
+    sqlite3_stmt *m_statement;
+    bool m_done = false;
 };
 
 } // namespace quillfen

@@ -1,6 +1,7 @@
 // The name database: statements, case-insensitive comparison, the 50-character
 // cut, bound values, a missing file; and the proper-case shape of names.
 
+#include "collation.h"
 #include "database.h"
 #include "fixture.h"
 #include "listreader.h"

@@ -339,6 +339,51 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Failure, readCensusFigures(old, QString()));
     }
 
+    // A names.db that holds the figures but cannot be read says why, as the
+    // engine says it and naming the file, instead of passing for one without
+    // figures (and quietly reading the fallback's).
+    void unreadableFigures_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("locked by another connection") << true << QStringLiteral("database is locked");
+        QTest::newRow("not a database") << false << QStringLiteral("file is not a database");
+    }
+
+    void unreadableFigures()
+    {
+        QFETCH(bool, locked);
+        QFETCH(QString, message);
+        const QString shipped = QStringLiteral(QUILLFEN_SHIPPED_DB);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("names.db"));
+        sqlite3 *other = nullptr;
+        if (locked) {
+            QVERIFY(QFile::copy(shipped, file));
+            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+            QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+        } else {
+            QFile damaged(file);
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            QCOMPARE(damaged.write(QByteArray(8192, 'x')), qint64(8192));
+            QVERIFY(damaged.flush());
+        }
+        QString thrown;
+        try {
+            readCensusFigures(file, shipped);
+        } catch (const Failure &failure) {
+            thrown = failure.description();
+        }
+        if (other) {
+            sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+            // Unlocked, the same file reads.
+            QCOMPARE(readCensusFigures(file, QString()).last.tailCount(), 69960);
+        }
+        QCOMPARE(thrown, QStringLiteral("%1: '%2'").arg(message, file));
+    }
+
     // Middle names: never the first name; initials; what --unique can make;
     // a unique run that stalls stops.
     void middleNames()

@@ -1,5 +1,6 @@
 #include "namedatabase.h"
 
+#include "collation.h"
 #include "database.h"
 
 #include <QFile>
