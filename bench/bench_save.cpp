@@ -58,6 +58,9 @@ int main(int argc, char **argv)
 
     bench::timeRuns("1,000,000 names to results.txt", 7, [&] { save->click(); });
     std::printf("results.txt: %.1f MB\n", double(QFileInfo(f.path(QStringLiteral("results.txt"))).size()) / 1e6);
+    // "text": only this figure, for paired runs against another build.
+    if (argc > 1 && qstrcmp(argv[1], "text") == 0)
+        return 0;
 
     results.findChild<QRadioButton *>(QStringLiteral("Option5"))->click();
     const double before = bench::residentMiB();

@@ -404,7 +404,7 @@ void Output::commit()
     switch (s.mode) {
     case State::Mode::Replace:
     case State::Mode::Create: {
-        if (::fsync(s.fd) != 0 || !closeChecked(s.fd))
+        if (::fdatasync(s.fd) != 0 || !closeChecked(s.fd))
             fail(errno);
         if (s.mode == State::Mode::Replace) {
             if (::rename(s.temporary.constData(), s.target.constData()) != 0)
@@ -452,7 +452,7 @@ void Output::commit()
                 fail(error);
             }
         }
-        if (!copySpool(s.fd, s.targetFd) || ::ftruncate(s.targetFd, content.st_size) != 0 || ::fsync(s.targetFd) != 0
+        if (!copySpool(s.fd, s.targetFd) || ::ftruncate(s.targetFd, content.st_size) != 0 || ::fdatasync(s.targetFd) != 0
             || !closeChecked(s.targetFd))
             fail(errno);
         closeChecked(s.fd);
