@@ -68,11 +68,10 @@ void Form1::buildControls()
     Option1 = makeOption(Frame1, "Option1", QStringLiteral("Both"), twipsRect(240, 300, 1020, 255));
     Option2 = makeOption(Frame1, "Option2", QStringLiteral("Male Only"), twipsRect(1260, 300, 1335, 255));
     Option3 = makeOption(Frame1, "Option3", QStringLiteral("Female Only"), twipsRect(2610, 300, 1455, 255));
-    Option9 = makeOption(Frame4, "Option9",
-                         QStringLiteral("Marnek's List - Generate random names from my list of names"),
-                         twipsRect(240, 300, 6300, 255));
-    Option8 = makeOption(Frame4, "Option8",
-                         QStringLiteral("User List - Generate random names from your list of names"),
+    Option9 =
+        makeOption(Frame4, "Option9", QStringLiteral("Marnek's List - Generate random names from my list of names"),
+                   twipsRect(240, 300, 6300, 255));
+    Option8 = makeOption(Frame4, "Option8", QStringLiteral("User List - Generate random names from your list of names"),
                          twipsRect(225, 1440, 6015, 255));
     Frame2 = makeFrame(this, "Frame2", QStringLiteral("Part Of Name"), twipsRect(120, 2460, 7800, 825));
     Option4 = makeOption(Frame2, "Option4", QStringLiteral("First and Last Name"), twipsRect(240, 360, 2100, 255));
@@ -116,8 +115,9 @@ void Form1::buildControls()
 
     // Frame1 sits inside Frame4, and Qt's automatic exclusivity reaches into
     // nested frames: explicit groups keep the three groups apart.
-    for (const auto &members : {QList<QRadioButton *>{Option9, Option8}, QList<QRadioButton *>{Option1, Option2, Option3},
-                                QList<QRadioButton *>{Option4, Option5, Option6}}) {
+    for (const auto &members :
+         {QList<QRadioButton *>{Option9, Option8}, QList<QRadioButton *>{Option1, Option2, Option3},
+          QList<QRadioButton *>{Option4, Option5, Option6}}) {
         auto *group = new QButtonGroup(this);
         for (QRadioButton *option : members)
             group->addButton(option);
@@ -128,10 +128,10 @@ void Form1::buildControls()
     Option4->setChecked(true);
 
     // Keyboard order: Text1 first, so it holds the focus when the window opens.
-    const QList<QWidget *> order{Text1,       ListView1,   PushButton2, PushButton6, PushButton4, ListView2,
-                                 PushButton5, PushButton7, PushButton3, PushButton1, PushButton8, Option9,
-                                 Option1,     Option2,     Option3,     Option8,     Option4,     Option5,
-                                 Option6};
+    const QList<QWidget *> order{Text1,       ListView1,   PushButton2, PushButton6, PushButton4,
+                                 ListView2,   PushButton5, PushButton7, PushButton3, PushButton1,
+                                 PushButton8, Option9,     Option1,     Option2,     Option3,
+                                 Option8,     Option4,     Option5,     Option6};
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order.at(i), order.at(i + 1));
 }
@@ -261,8 +261,8 @@ void Form1::showLoaded()
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool dragging = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
-                       || event->type() == QEvent::Drop;
+    const bool dragging =
+        event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop;
     if (dragging && (watched == Frame6 || watched == ListView1->viewport()))
         return panelDropEvent(Frame6, event);
     if (dragging && (watched == Frame5 || watched == ListView2->viewport()))
@@ -327,9 +327,14 @@ void Form1::setOptionValue(QRadioButton *option, bool value)
 
 std::array<std::pair<QRadioButton *, void (Form1::*)()>, 8> Form1::optionHandlers() const
 {
-    return {{{Option1, &Form1::Option1_Click}, {Option2, &Form1::Option2_Click}, {Option3, &Form1::Option3_Click},
-             {Option4, &Form1::Option4_Click}, {Option5, &Form1::Option5_Click}, {Option6, &Form1::Option6_Click},
-             {Option8, &Form1::Option8_Click}, {Option9, &Form1::Option9_Click}}};
+    return {{{Option1, &Form1::Option1_Click},
+             {Option2, &Form1::Option2_Click},
+             {Option3, &Form1::Option3_Click},
+             {Option4, &Form1::Option4_Click},
+             {Option5, &Form1::Option5_Click},
+             {Option6, &Form1::Option6_Click},
+             {Option8, &Form1::Option8_Click},
+             {Option9, &Form1::Option9_Click}}};
 }
 
 void Form1::runOptionHandler(QRadioButton *option)

@@ -22,11 +22,11 @@ namespace {
 
 // The help box: two carriage returns between the parts, no line feeds.
 const QString kHelpText = QStringLiteral("You have two options for generating: ") + QStringLiteral("\r\r")
-                        + QStringLiteral("1. You can generate from Marnek's List which contains my collection of "
-                                         "first and last names.")
-                        + QStringLiteral("\r\r")
-                        + QStringLiteral("2. You can generate using your User List. In this case, names can be "
-                                         "loaded from a text file or added one at a time.");
+                          + QStringLiteral("1. You can generate from Marnek's List which contains my collection of "
+                                           "first and last names.")
+                          + QStringLiteral("\r\r")
+                          + QStringLiteral("2. You can generate using your User List. In this case, names can be "
+                                           "loaded from a text file or added one at a time.");
 
 } // namespace
 
@@ -55,9 +55,9 @@ void Form1::PushButton1_Click()
     op.step(118, [&] { n = nameCount(amount.value); });
 
     const NamePart part = Option4->isChecked()   ? NamePart::FirstAndLast
-                        : Option5->isChecked() ? NamePart::FirstOnly
-                        : Option6->isChecked() ? NamePart::LastOnly
-                                               : NamePart::None;
+                          : Option5->isChecked() ? NamePart::FirstOnly
+                          : Option6->isChecked() ? NamePart::LastOnly
+                                                 : NamePart::None;
     op.step(120, [&] {
         if (!results)
             throw Failure(QStringLiteral("Object variable or With block variable not set"));
@@ -103,9 +103,8 @@ void Form1::PushButton8_Click()
 void Form1::showHelp(QWidget *owner)
 {
     Operation op(m_services, owner, errorTag(QStringLiteral("Form1"), QStringLiteral("PushButton8_Click")));
-    op.step(100, [&] {
-        m_services.dialogs->messageBox(owner, kHelpText, MessageIcon::None, m_services.applicationTitle);
-    });
+    op.step(100,
+            [&] { m_services.dialogs->messageBox(owner, kHelpText, MessageIcon::None, m_services.applicationTitle); });
 }
 
 } // namespace quillfen

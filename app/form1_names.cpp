@@ -54,8 +54,7 @@ QString selectedText(QTreeView *view, NameListModel &list)
 }
 
 // The rows a delete is about to remove, as the table stores them.
-QStringList storedRows(DbConnection &connection, const char *select, const char *column,
-                       const QString *value = nullptr)
+QStringList storedRows(DbConnection &connection, const char *select, const char *column, const QString *value = nullptr)
 {
     DbRecordSet records;
     if (value) {
@@ -304,8 +303,8 @@ void Form1::loadNames(const QString &handler, ImportKind kind, const QStringList
     QStringList parts;
     op.step(112, [&] { parts = chosen.split(QChar(u'\0')); });
     try {
-        const QString folder = parts.size() == 1 || dropped ? QFileInfo(parts.first()).absolutePath()
-                                                            : QDir::cleanPath(parts.value(0));
+        const QString folder =
+            parts.size() == 1 || dropped ? QFileInfo(parts.first()).absolutePath() : QDir::cleanPath(parts.value(0));
         Settings(*m_services.settings).setText(kLastImportFolder, folder);
     } catch (const Failure &) {
         // Only a convenience: the import goes on without it.

@@ -22,7 +22,8 @@ namespace {
 
 QString writeNames(const QString &path, qint64 count)
 {
-    static const char *const stems[] = {"Smith", "Garcia", "Nguyen", "O'Brien", "Kowalski", "Jones", "Müller", "Ødegaard"};
+    static const char *const stems[] = {"Smith",    "Garcia", "Nguyen", "O'Brien",
+                                        "Kowalski", "Jones",  "Müller", "Ødegaard"};
     std::mt19937 engine(7);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -74,9 +75,8 @@ int main(int argc, char **argv)
     execSql(f.databaseFile(), QStringLiteral("delete from user_lastname"));
     form->RefreshNameLists();
     f.dialogs.answers << names;
-    bench::timeRuns("\"Load Last Names From File\" click, import and refill", 1, [&] {
-        form->findChild<QPushButton *>(QStringLiteral("PushButton7"))->click();
-    });
+    bench::timeRuns("\"Load Last Names From File\" click, import and refill", 1,
+                    [&] { form->findChild<QPushButton *>(QStringLiteral("PushButton7"))->click(); });
     std::printf("last-name panel after the import: %lld rows\n", qlonglong(form->lastNames().count()));
 
     // The reader alone over a large file: memory must not follow the size.
@@ -94,7 +94,7 @@ int main(int argc, char **argv)
             return true;
         });
     });
-    std::printf("names read: %lld; resident memory %.1f MiB before, %.1f MiB at most while reading\n",
-                qlonglong(count), before, peak);
+    std::printf("names read: %lld; resident memory %.1f MiB before, %.1f MiB at most while reading\n", qlonglong(count),
+                before, peak);
     return 0;
 }

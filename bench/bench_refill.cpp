@@ -21,9 +21,9 @@ namespace {
 
 void fillUserFirstNames(const QString &databaseFile, int count)
 {
-    static const char16_t *const stems[] = {u"Smith",  u"garcía", u"NGUYEN", u"Ødegaard", u"kowalski",
-                                            u"Jones",  u"Müller", u"ÉLODIE", u"straße",   u"Zoë",
-                                            u"anna",   u"Łukasz", u"Çelik",  u"zoe",      u"Ärne"};
+    static const char16_t *const stems[] = {u"Smith", u"garcía", u"NGUYEN", u"Ødegaard", u"kowalski",
+                                            u"Jones", u"Müller", u"ÉLODIE", u"straße",   u"Zoë",
+                                            u"anna",  u"Łukasz", u"Çelik",  u"zoe",      u"Ärne"};
     std::mt19937 engine(7);
     DbConnection db;
     db.setMode(3);
@@ -45,8 +45,7 @@ double cpuMilliseconds()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-template <typename Work>
-void timeRefills(const char *label, int runs, Work &&work)
+template <typename Work> void timeRefills(const char *label, int runs, Work &&work)
 {
     const double start = cpuMilliseconds();
     bench::timeRuns(label, runs, work);

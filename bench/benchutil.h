@@ -16,8 +16,7 @@
 namespace quillfen::bench {
 
 // Milliseconds of each run of work; prints the median and the best.
-template <typename Work>
-std::vector<double> timeRuns(const char *label, int runs, Work &&work)
+template <typename Work> std::vector<double> timeRuns(const char *label, int runs, Work &&work)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {

@@ -9,11 +9,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     if (argc < 4)
         return 2;
     std::ifstream in(argv[1], std::ios::binary);
-    std::stringstream text; text << in.rdbuf();
+    std::stringstream text;
+    text << in.rdbuf();
     std::string names = text.str();
     const auto start = std::chrono::steady_clock::now();
     lxw_workbook_options options{};
@@ -24,7 +26,8 @@ int main(int argc, char **argv) {
     lxw_row_t row = 0;
     for (size_t at = 0; at < names.size();) {
         size_t end = names.find('\n', at);
-        if (end == std::string::npos) end = names.size();
+        if (end == std::string::npos)
+            end = names.size();
         names[end < names.size() ? end : names.size() - 1] = '\0';
         const size_t space = names.find(' ', at);
         if (space < end) {

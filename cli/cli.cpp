@@ -19,12 +19,11 @@ int runCommandLine(const QList<QByteArray> &arguments, const Locations &location
     case ParsedCommandLine::Action::Help:
     case ParsedCommandLine::Action::Version:
         try {
-            writeStandardOutput(
-                (parsed.action == ParsedCommandLine::Action::Help
-                     ? usageText(parsed.command)
-                     : QStringLiteral("quillfen %1\n").arg(QCoreApplication::applicationVersion()))
-                    .toUtf8()
-                    .toStdString());
+            writeStandardOutput((parsed.action == ParsedCommandLine::Action::Help
+                                     ? usageText(parsed.command)
+                                     : QStringLiteral("quillfen %1\n").arg(QCoreApplication::applicationVersion()))
+                                    .toUtf8()
+                                    .toStdString());
         } catch (const Failure &failure) {
             std::fprintf(stderr, "quillfen: %s\n", failure.what());
             return 1;

@@ -178,7 +178,8 @@ bool readSourceAndGender(const QCommandLineParser &parser, NameSource &source, G
         return false;
     if (parser.isSet(s("gender"))) {
         if (!choose<Gender>(s("gender"), parser.value(s("gender")),
-                            {{"both", Gender::Both}, {"male", Gender::Male}, {"female", Gender::Female}}, gender, error))
+                            {{"both", Gender::Both}, {"male", Gender::Male}, {"female", Gender::Female}}, gender,
+                            error))
             return false;
         if (source == NameSource::User) {
             error = s("--gender applies to the built-in list only; the user list has no genders.");
@@ -191,8 +192,7 @@ bool readSourceAndGender(const QCommandLineParser &parser, NameSource &source, G
 // Parses the options of one command. False when the caller is done: the
 // options were wrong (result.error says how) or help was asked for.
 enum class FileLists { Plain, Expanded };
-bool parseCommand(QCommandLineParser &parser, const QStringList &arguments, ParsedCommandLine &result,
-                  FileLists files)
+bool parseCommand(QCommandLineParser &parser, const QStringList &arguments, ParsedCommandLine &result, FileLists files)
 {
     QString &error = result.error;
     const QStringList expanded = files == FileLists::Expanded ? expandFileLists(arguments, error) : arguments;
@@ -250,9 +250,10 @@ void parseGenerate(const QStringList &arguments, ParsedCommandLine &result)
         request.count = qint32(*count);
     }
     if (parser.isSet(s("part"))
-        && !choose<NamePart>(s("part"), parser.value(s("part")),
-                             {{"full", NamePart::FirstAndLast}, {"first", NamePart::FirstOnly}, {"last", NamePart::LastOnly}},
-                             request.part, error))
+        && !choose<NamePart>(
+            s("part"), parser.value(s("part")),
+            {{"full", NamePart::FirstAndLast}, {"first", NamePart::FirstOnly}, {"last", NamePart::LastOnly}},
+            request.part, error))
         return;
     if (!readSourceAndGender(parser, request.source, request.gender, error))
         return;
@@ -289,9 +290,10 @@ void parseGenerate(const QStringList &arguments, ParsedCommandLine &result)
         return;
     }
     if (parser.isSet(s("middle"))
-        && !choose<MiddleName>(s("middle"), parser.value(s("middle")),
-                               {{"none", MiddleName::None}, {"initial", MiddleName::Initial}, {"name", MiddleName::Name}},
-                               request.middle, error))
+        && !choose<MiddleName>(
+            s("middle"), parser.value(s("middle")),
+            {{"none", MiddleName::None}, {"initial", MiddleName::Initial}, {"name", MiddleName::Name}}, request.middle,
+            error))
         return;
     if (parser.isSet(s("output"))) {
         request.output = argumentBytes(parser.value(s("output")));
@@ -308,8 +310,8 @@ void parseGenerate(const QStringList &arguments, ParsedCommandLine &result)
     const QByteArray fileName = request.output.mid(request.output.lastIndexOf('/') + 1);
     const qsizetype dot = fileName.lastIndexOf('.');
     const QString extension = dot > 0 ? QString::fromLatin1(fileName.mid(dot + 1)).toLower() : QString();
-    const auto fromExtension = std::find_if(formats.begin(), formats.end(),
-                                            [&](const auto &format) { return extension == QLatin1String(format.first); });
+    const auto fromExtension = std::find_if(
+        formats.begin(), formats.end(), [&](const auto &format) { return extension == QLatin1String(format.first); });
     if (parser.isSet(s("format"))) {
         if (!choose<OutputFormat>(s("format"), parser.value(s("format")), formats, request.format, error))
             return;
@@ -405,7 +407,7 @@ ParsedCommandLine parseArguments(const QStringList &arguments)
     const QStringList positional = top.positionalArguments();
     if (positional.isEmpty()) {
         result.action = top.isSet(version) && !top.isSet(help) ? ParsedCommandLine::Action::Version
-                                                                : ParsedCommandLine::Action::Help;
+                                                               : ParsedCommandLine::Action::Help;
         return result;
     }
     const QString name = positional.first();
@@ -475,13 +477,15 @@ QString usageText(Command command)
                  "  --part full|first|last first and last name, or one part (default full)\n"
                  "  --source builtin|user  the built-in list or your user list (default builtin)\n"
                  "  --gender both|male|female  first names of the built-in list (default both)\n"
-                 "  --first FILE...        draw first names from name files instead (nothing is stored; - is standard input)\n"
+                 "  --first FILE...        draw first names from name files instead (nothing is stored; - is standard "
+                 "input)\n"
                  "  --last FILE...         draw last names from name files instead\n"
                  "  --seed N               the same seed, lists and options give the same names\n"
                  "  --unique               no name twice; refused when the lists cannot make enough\n"
                  "  --weighted             built-in names as common as the Census found them\n"
                  "  --middle none|initial|name  a middle name from the first names, or its initial (default none)\n"
-                 "  --format txt|csv|xlsx  one name a line, CSV with a header, or a workbook (default: -o's extension, or txt)\n"
+                 "  --format txt|csv|xlsx  one name a line, CSV with a header, or a workbook (default: -o's extension, "
+                 "or txt)\n"
                  "  --crlf                 txt lines end in CR LF, as in results.txt\n"
                  "  --cells 1|2            xlsx: the whole name in column A, or first and last in A and B\n"
                  "  -o, --output FILE      where to write (default or -: standard output; xlsx needs a file)\n"

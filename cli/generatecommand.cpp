@@ -72,7 +72,8 @@ LoadedList loadList(const GenerateRequest &request, ImportKind kind, const QStri
     else if (kind == ImportKind::LastNames || request.gender == Gender::Both)
         list.from = QStringLiteral("built-in list");
     else
-        list.from = request.gender == Gender::Male ? QStringLiteral("built-in list, male") : QStringLiteral("built-in list, female");
+        list.from = request.gender == Gender::Male ? QStringLiteral("built-in list, male")
+                                                   : QStringLiteral("built-in list, female");
     return list;
 }
 
@@ -144,7 +145,8 @@ int runGenerate(const GenerateRequest &request, const QString &databaseFile, con
         return 2;
     }
     if (request.format == OutputFormat::Workbook && count > kWorkbookRows) {
-        printError(QStringLiteral("A workbook holds at most %1 rows; %2 were asked for.").arg(kWorkbookRows).arg(count));
+        printError(
+            QStringLiteral("A workbook holds at most %1 rows; %2 were asked for.").arg(kWorkbookRows).arg(count));
         return 2;
     }
 
@@ -161,8 +163,8 @@ int runGenerate(const GenerateRequest &request, const QString &databaseFile, con
     try {
         // Declared first, so that the writer, which writes into it, goes first.
         std::unique_ptr<Output> output = request.output.isEmpty() || request.output == "-"
-                                              ? Output::standardOutput()
-                                              : Output::open(request.output, shownPath(request.output));
+                                             ? Output::standardOutput()
+                                             : Output::open(request.output, shownPath(request.output));
         std::unique_ptr<NameWriter> writer;
         if (request.format == OutputFormat::Workbook)
             writer = makeWorkbookWriter(std::move(output), part, request.cells);
@@ -173,12 +175,14 @@ int runGenerate(const GenerateRequest &request, const QString &databaseFile, con
 
         ProgressLine progress(count);
         std::uint64_t written = 0;
-        auto sink = [&](std::string_view firstText, std::string_view lastText, std::int32_t firstId, std::int32_t lastId) {
+        auto sink = [&](std::string_view firstText, std::string_view lastText, std::int32_t firstId,
+                        std::int32_t lastId) {
             writer->write(firstText, lastText);
             if (counter) {
-                const std::uint64_t id = part == NamePart::FirstAndLast ? std::uint64_t(firstId) * lasts + std::uint64_t(lastId)
-                                       : part == NamePart::FirstOnly    ? std::uint64_t(firstId)
-                                                                        : std::uint64_t(lastId);
+                const std::uint64_t id = part == NamePart::FirstAndLast
+                                             ? std::uint64_t(firstId) * lasts + std::uint64_t(lastId)
+                                         : part == NamePart::FirstOnly ? std::uint64_t(firstId)
+                                                                       : std::uint64_t(lastId);
                 counter->add(id);
             }
             progress.update(++written);
@@ -186,17 +190,18 @@ int runGenerate(const GenerateRequest &request, const QString &databaseFile, con
         if (ownDraw) {
             const PartDraw firstDraw(first.pool, request.weighted ? &first.table : nullptr);
             const PartDraw lastDraw(last.pool, request.weighted ? &last.table : nullptr);
-            made = drawNamesWithMiddle(random, firstDraw, lastDraw, part, middle, count, request.unique,
-                                       [&](std::string_view f, std::string_view m, std::string_view l, std::uint64_t key) {
-                                           if (middle != MiddleName::None)
-                                               writer->writeWithMiddle(f, m, l);
-                                           else
-                                               writer->write(f, l);
-                                           if (counter)
-                                               counter->add(key);
-                                           progress.update(++written);
-                                       },
-                                       counter.has_value());
+            made = drawNamesWithMiddle(
+                random, firstDraw, lastDraw, part, middle, count, request.unique,
+                [&](std::string_view f, std::string_view m, std::string_view l, std::uint64_t key) {
+                    if (middle != MiddleName::None)
+                        writer->writeWithMiddle(f, m, l);
+                    else
+                        writer->write(f, l);
+                    if (counter)
+                        counter->add(key);
+                    progress.update(++written);
+                },
+                counter.has_value());
         } else if (request.unique) {
             drawUniqueNames(random, first.pool, last.pool, part, count, sink);
         } else {
@@ -228,7 +233,8 @@ int runGenerate(const GenerateRequest &request, const QString &databaseFile, con
         std::fprintf(stderr, "%-16s %s%llu\n", "distinct names:", atLeast ? "at least " : "",
                      static_cast<unsigned long long>(distinct));
         if (atLeast)
-            std::fprintf(stderr, "%-16s at most %llu\n", "duplicates:", static_cast<unsigned long long>(made - distinct));
+            std::fprintf(stderr, "%-16s at most %llu\n",
+                         "duplicates:", static_cast<unsigned long long>(made - distinct));
         else
             std::fprintf(stderr, "%-16s %llu\n", "duplicates:", static_cast<unsigned long long>(made - distinct));
         if (request.weighted && !request.unique) {

@@ -51,12 +51,14 @@ int runImport(const ImportRequest &request, const QString &databaseFile)
                 parts << counted(report.refused, "name refused", "names refused");
             if (report.read) {
                 parts << counted(report.blankLines, "blank line skipped", "blank lines skipped")
-                      << counted(report.apostropheLines, "apostrophe-only line skipped", "apostrophe-only lines skipped")
+                      << counted(report.apostropheLines, "apostrophe-only line skipped",
+                                 "apostrophe-only lines skipped")
                       << counted(report.cut, "name cut to 50 characters", "names cut to 50 characters")
                       << QStringLiteral("encoding %1").arg(report.encoding);
             }
             try {
-                writeStandardOutput(QStringLiteral("%1: %2\n").arg(path, parts.join(QStringLiteral(", "))).toUtf8().toStdString());
+                writeStandardOutput(
+                    QStringLiteral("%1: %2\n").arg(path, parts.join(QStringLiteral(", "))).toUtf8().toStdString());
             } catch (const Failure &failure) {
                 // The names are stored; only the report was lost.
                 print(stderr, QStringLiteral("quillfen: %1").arg(failure.description()));

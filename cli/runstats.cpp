@@ -20,10 +20,12 @@ namespace {
 // written into the line, and their scrolling shows the progress anyway.
 bool outputOnSameTerminal()
 {
-    struct stat out {};
-    struct stat err {};
+    struct stat out {
+    };
+    struct stat err {
+    };
     return isatty(STDOUT_FILENO) == 1 && ::fstat(STDOUT_FILENO, &out) == 0 && ::fstat(STDERR_FILENO, &err) == 0
-        && out.st_rdev == err.st_rdev;
+           && out.st_rdev == err.st_rdev;
 }
 
 } // namespace

@@ -25,11 +25,11 @@ QImage drawHand()
     p.setRenderHint(QPainter::Antialiasing, false);
     QPainterPath hand;
     hand.setFillRule(Qt::WindingFill);
-    hand.addRoundedRect(QRectF(9, 1, 5, 16), 2.5, 2.5);    // index finger
-    hand.addRoundedRect(QRectF(13, 10, 5, 9), 2.5, 2.5);   // middle finger
-    hand.addRoundedRect(QRectF(17, 11, 5, 8), 2.5, 2.5);   // ring finger
-    hand.addRoundedRect(QRectF(21, 12, 5, 8), 2.5, 2.5);   // little finger
-    hand.addRoundedRect(QRectF(9, 14, 17, 15), 4, 4);      // palm
+    hand.addRoundedRect(QRectF(9, 1, 5, 16), 2.5, 2.5); // index finger
+    hand.addRoundedRect(QRectF(13, 10, 5, 9), 2.5, 2.5); // middle finger
+    hand.addRoundedRect(QRectF(17, 11, 5, 8), 2.5, 2.5); // ring finger
+    hand.addRoundedRect(QRectF(21, 12, 5, 8), 2.5, 2.5); // little finger
+    hand.addRoundedRect(QRectF(9, 14, 17, 15), 4, 4); // palm
     QPainterPath thumb;
     thumb.addRoundedRect(QRectF(-3, -2.5, 10, 5), 2.5, 2.5);
     hand.addPath(QTransform().translate(7, 18).rotate(35).map(thumb));

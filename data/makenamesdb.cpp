@@ -208,10 +208,11 @@ void importCollection(DbConnection &db, const QString &collection, const QString
     if (rows.value(0) != QLatin1String("kind\tsex\tweight\tpattern"))
         throw Failure(QStringLiteral("%1: unexpected header").arg(path));
     static const QRegularExpression token(QStringLiteral("\\{\\{([^}]*)\\}\\}"));
-    static const QHash<QString, QString> fullTokens = {
-        {QStringLiteral("prefix"), QStringLiteral("prefix")}, {QStringLiteral("firstName"), QStringLiteral("first")},
-        {QStringLiteral("middleName"), QStringLiteral("middle")}, {QStringLiteral("lastName"), QStringLiteral("last")},
-        {QStringLiteral("suffix"), QStringLiteral("suffix")}};
+    static const QHash<QString, QString> fullTokens = {{QStringLiteral("prefix"), QStringLiteral("prefix")},
+                                                       {QStringLiteral("firstName"), QStringLiteral("first")},
+                                                       {QStringLiteral("middleName"), QStringLiteral("middle")},
+                                                       {QStringLiteral("lastName"), QStringLiteral("last")},
+                                                       {QStringLiteral("suffix"), QStringLiteral("suffix")}};
     QHash<QString, qint64> positions;
     for (qsizetype i = 1; i < rows.size(); ++i) {
         const QString where = QStringLiteral("%1 line %2").arg(path).arg(i + 1);
@@ -254,8 +255,8 @@ void importCollection(DbConnection &db, const QString &collection, const QString
     // A surname can be made for either sex: from the female and male lists
     // where the surnames agree with the sex, else from the generic one.
     const bool sexed = lists.contains(QStringLiteral("last.female")) && lists.contains(QStringLiteral("last.male"));
-    const QStringList needed = sexed ? QStringList{QStringLiteral("female"), QStringLiteral("male")}
-                                     : QStringList{QStringLiteral("generic")};
+    const QStringList needed =
+        sexed ? QStringList{QStringLiteral("female"), QStringLiteral("male")} : QStringList{QStringLiteral("generic")};
     for (const QString &sex : needed) {
         if (!positions.contains(QStringLiteral("last.") + sex))
             throw Failure(QStringLiteral("%1: no %2 surname pattern").arg(path, sex));

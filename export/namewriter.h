@@ -41,7 +41,7 @@ private:
 class DeviceSink final : public ByteSink
 {
 public:
-    explicit DeviceSink(QIODevice &device) : m_device(device) {}
+    explicit DeviceSink(QIODevice &device) : m_device(device) { }
     using ByteSink::write;
     void write(const char *data, size_t size) override;
 

@@ -51,14 +51,16 @@ void installSignalCleanup()
     static std::once_flag once;
     std::call_once(once, [] {
         for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
-            struct sigaction old {};
+            struct sigaction old {
+            };
             if (::sigaction(signal, nullptr, &old) != 0)
                 continue;
             // A signal the program was started to ignore (nohup, trap '' PIPE)
             // stays ignored; one somebody else handles stays theirs.
             if (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO))
                 continue;
-            struct sigaction action {};
+            struct sigaction action {
+            };
             action.sa_handler = removeTemporariesAndDie;
             sigemptyset(&action.sa_mask);
             action.sa_flags = SA_RESETHAND;
@@ -218,8 +220,7 @@ struct Output::State {
 };
 
 Output::Output(std::unique_ptr<State> state, QString shown) : m_state(std::move(state)), m_shown(std::move(shown))
-{
-}
+{ }
 
 Output::~Output()
 {
@@ -265,19 +266,21 @@ std::unique_ptr<Output> Output::open(const QByteArray &nativePath, const QString
     if (nativePath.isEmpty())
         output->fail(ENOENT);
 
-    struct stat status {};
+    struct stat status {
+    };
     const bool exists = ::stat(nativePath.constData(), &status) == 0;
     if (!exists && errno != ENOENT)
         output->fail(errno);
     // Devices, FIFOs and the process's own descriptors under /dev and /proc
     // are written where they are, as cp and sort -o do.
-    const bool viaProc = nativePath.startsWith("/dev/fd/") || nativePath.startsWith("/dev/std")
-        || nativePath.startsWith("/proc/");
+    const bool viaProc =
+        nativePath.startsWith("/dev/fd/") || nativePath.startsWith("/dev/std") || nativePath.startsWith("/proc/");
     if (exists && S_ISDIR(status.st_mode))
         output->fail(EISDIR);
     if (exists && (!S_ISREG(status.st_mode) || viaProc)) {
         s.mode = State::Mode::Special;
-        s.fd = ::open(nativePath.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (S_ISREG(status.st_mode) ? O_APPEND : 0));
+        s.fd =
+            ::open(nativePath.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (S_ISREG(status.st_mode) ? O_APPEND : 0));
         if (s.fd < 0)
             output->fail(errno);
         return output;
@@ -296,8 +299,8 @@ std::unique_ptr<Output> Output::open(const QByteArray &nativePath, const QString
         if (::fchmod(fd, s.mode_bits) != 0)
             output->fail(errno);
         // Root saving a user's file leaves it theirs.
-        if (exists && (status.st_uid != ::geteuid() || status.st_gid != ::getegid()))
-            [[maybe_unused]] const int ignored = ::fchown(fd, status.st_uid, status.st_gid);
+        if (exists && (status.st_uid != ::geteuid() || status.st_gid != ::getegid())) [[maybe_unused]]
+            const int ignored = ::fchown(fd, status.st_uid, status.st_gid);
         return output;
     }
     const int cause = errno;
@@ -414,10 +417,12 @@ void Output::commit()
             // saves in the same second never share one.
             const QDir dir(s.folder);
             for (int n = 1;; ++n) {
-                const QString name = n == 1 ? s.stem + s.extension : QStringLiteral("%1 (%2)%3").arg(s.stem).arg(n).arg(s.extension);
+                const QString name =
+                    n == 1 ? s.stem + s.extension : QStringLiteral("%1 (%2)%3").arg(s.stem).arg(n).arg(s.extension);
                 const QString path = dir.filePath(name);
                 const QByteArray native = QFile::encodeName(path);
-                int result = ::renameat2(AT_FDCWD, s.temporary.constData(), AT_FDCWD, native.constData(), RENAME_NOREPLACE);
+                int result =
+                    ::renameat2(AT_FDCWD, s.temporary.constData(), AT_FDCWD, native.constData(), RENAME_NOREPLACE);
                 if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
                     // A file system without that rename: a hard link is just as exclusive.
                     result = ::link(s.temporary.constData(), native.constData());
@@ -441,8 +446,10 @@ void Output::commit()
         // whole and its room on the disk is reserved.
         // A library writes the spool through a descriptor of its own: its
         // size is the content's, whoever wrote it.
-        struct stat before {};
-        struct stat content {};
+        struct stat before {
+        };
+        struct stat content {
+        };
         if (::fstat(s.targetFd, &before) != 0 || ::fstat(s.fd, &content) != 0)
             fail(errno);
         if (content.st_size > 0) {
@@ -452,8 +459,8 @@ void Output::commit()
                 fail(error);
             }
         }
-        if (!copySpool(s.fd, s.targetFd) || ::ftruncate(s.targetFd, content.st_size) != 0 || ::fdatasync(s.targetFd) != 0
-            || !closeChecked(s.targetFd))
+        if (!copySpool(s.fd, s.targetFd) || ::ftruncate(s.targetFd, content.st_size) != 0
+            || ::fdatasync(s.targetFd) != 0 || !closeChecked(s.targetFd))
             fail(errno);
         closeChecked(s.fd);
         break;

@@ -17,8 +17,7 @@ class OutputFailure : public Failure
 public:
     OutputFailure(const QString &cause, const QString &name)
         : Failure(QStringLiteral("%1: '%2'").arg(cause, name)), m_cause(cause)
-    {
-    }
+    { }
     const QString &cause() const noexcept { return m_cause; }
 
 private:

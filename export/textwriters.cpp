@@ -55,8 +55,7 @@ class BufferedWriter : public NameWriter
 public:
     BufferedWriter(ByteSink &sink, NamePart part)
         : m_sink(sink), m_part(part), m_escape(sink.isTerminal()), m_buffer(new char[kBlock + kSlack])
-    {
-    }
+    { }
     BufferedWriter(std::unique_ptr<ByteSink> owned, NamePart part) : BufferedWriter(*owned, part)
     {
         m_owned = std::move(owned);
@@ -138,11 +137,10 @@ private:
 class TextWriter final : public BufferedWriter
 {
 public:
-    template<typename Sink>
+    template <typename Sink>
     TextWriter(Sink &&sink, NamePart part, bool crlf)
         : BufferedWriter(std::forward<Sink>(sink), part), m_lineEnd(crlf ? "\r\n" : "\n")
-    {
-    }
+    { }
 
     void writeWithMiddle(std::string_view first, std::string_view middle, std::string_view last) override
     {
@@ -187,7 +185,7 @@ private:
 class CsvWriter final : public BufferedWriter
 {
 public:
-    template<typename Sink>
+    template <typename Sink>
     CsvWriter(Sink &&sink, NamePart part, bool middleColumn)
         : BufferedWriter(std::forward<Sink>(sink), part), m_middleColumn(middleColumn && part == NamePart::FirstAndLast)
     {

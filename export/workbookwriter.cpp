@@ -11,8 +11,7 @@ class WorkbookWriter final : public NameWriter
 public:
     WorkbookWriter(std::unique_ptr<Output> output, NamePart part, int cells)
         : m_part(part), m_cells(cells), m_name(output->fileName()), m_workbook(std::move(output), m_name)
-    {
-    }
+    { }
 
     void write(std::string_view first, std::string_view last) override
     {

@@ -11,8 +11,7 @@
 namespace quillfen {
 
 XlsxSpreadsheet::XlsxSpreadsheet(Shell &shell) : m_shell(shell)
-{
-}
+{ }
 
 XlsxSpreadsheet::~XlsxSpreadsheet() = default;
 
@@ -30,8 +29,8 @@ void XlsxSpreadsheet::newWorkbook(const QString &folder)
     const QDir dir(QDir(folder).absolutePath());
     if (folder.isEmpty() || !dir.exists())
         throw Failure(QStringLiteral("The folder '%1' does not exist.").arg(folder));
-    const QString stem = QStringLiteral("results %1")
-                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss")));
+    const QString stem =
+        QStringLiteral("results %1").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss")));
     m_file = dir.filePath(stem + QStringLiteral(".xlsx"));
     // A folder that takes no new file fails here, before any row is written.
     std::unique_ptr<Output> output;
@@ -52,7 +51,8 @@ void XlsxSpreadsheet::setCell(int row, int column, const QString &text)
 void XlsxSpreadsheet::setCellUtf8(int row, int column, std::string_view text)
 {
     if (row < 1 || column < 1 || column > 0xFFFF)
-        throw Failure(QStringLiteral("The workbook '%1' could not be written: row or column out of range.").arg(m_file));
+        throw Failure(
+            QStringLiteral("The workbook '%1' could not be written: row or column out of range.").arg(m_file));
     open().setCell(quint32(row - 1), quint16(column - 1), text);
 }
 

@@ -13,7 +13,7 @@ QString errorTag(const QString &module, const QString &handler)
 QString errorBoxText(const QString &description, const QString &tag, int line, const QString &supportAddress)
 {
     return description + QStringLiteral("\r\nin ") + tag + QStringLiteral(" at line ") + QString::number(line)
-         + QStringLiteral("\r\rPlease email screenshot of this message to ") + supportAddress;
+           + QStringLiteral("\r\rPlease email screenshot of this message to ") + supportAddress;
 }
 
 void reportError(Services &services, QWidget *owner, const QString &tag, int line, const QString &description)

@@ -31,14 +31,12 @@ class Operation
 public:
     Operation(Services &services, QWidget *owner, QString tag)
         : m_services(services), m_owner(owner), m_tag(std::move(tag))
-    {
-    }
+    { }
 
     // True when the step ran to its end. A step run inside another step
     // hands the current number back to the outer step when it ends, so a
     // later failure of the outer step reports the outer step's number.
-    template <typename Step>
-    bool step(int line, Step &&action)
+    template <typename Step> bool step(int line, Step &&action)
     {
         const int outer = m_line;
         const bool nested = m_depth > 0;

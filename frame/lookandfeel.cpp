@@ -57,7 +57,7 @@ void setBackground(QWidget *widget, const QColor &color)
 bool takesFaceColor(QWidget *control)
 {
     return qobject_cast<QRadioButton *>(control) || qobject_cast<QCheckBox *>(control)
-        || qobject_cast<QGroupBox *>(control) || qobject_cast<QLabel *>(control);
+           || qobject_cast<QGroupBox *>(control) || qobject_cast<QLabel *>(control);
 }
 
 } // namespace

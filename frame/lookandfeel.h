@@ -46,7 +46,7 @@ class WindowPointer
 public:
     enum class State { Default, Custom, Hourglass };
 
-    explicit WindowPointer(QWidget *window) : m_window(window) {}
+    explicit WindowPointer(QWidget *window) : m_window(window) { }
     ~WindowPointer();
     WindowPointer(const WindowPointer &) = delete;
     WindowPointer &operator=(const WindowPointer &) = delete;
@@ -76,8 +76,7 @@ class HoverRule : public QObject
 public:
     HoverRule(WindowPointer &pointer, WindowPointer::State state, QObject *parent)
         : QObject(parent), m_pointer(pointer), m_state(state)
-    {
-    }
+    { }
     void watch(QWidget *control);
 
 protected:

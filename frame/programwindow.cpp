@@ -31,7 +31,7 @@ QAccessibleInterface *windowAccessible(const QString &className, QObject *object
 class PointerToWindow : public QObject
 {
 public:
-    explicit PointerToWindow(QWidget *window) : QObject(window), m_window(window) {}
+    explicit PointerToWindow(QWidget *window) : QObject(window), m_window(window) { }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -41,8 +41,8 @@ protected:
             const QPointF at = event->type() == QEvent::MouseMove ? static_cast<QMouseEvent *>(event)->position()
                                                                   : static_cast<QEnterEvent *>(event)->position();
             const QPointF inWindow = carrier->mapTo(m_window, at);
-            QMouseEvent move(QEvent::MouseMove, inWindow, m_window->mapToGlobal(inWindow), Qt::NoButton,
-                             Qt::NoButton, Qt::NoModifier);
+            QMouseEvent move(QEvent::MouseMove, inWindow, m_window->mapToGlobal(inWindow), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
             QCoreApplication::sendEvent(m_window, &move);
         }
         return QObject::eventFilter(watched, event);

@@ -15,7 +15,7 @@ QString truthText(bool value);
 class Settings
 {
 public:
-    explicit Settings(SettingsStore &store) : m_store(store) {}
+    explicit Settings(SettingsStore &store) : m_store(store) { }
 
     QString text(const QString &key, const QString &defaultValue) const;
     // A missing key gives the numeric default, 1 or 0.

@@ -203,7 +203,8 @@ QRadioButton *makeOption(QWidget *parent, const char *name, const QString &capti
 void tabToSelectedOption(const QList<QRadioButton *> &group)
 {
     const auto update = [group] {
-        const bool anySelected = std::any_of(group.begin(), group.end(), [](QRadioButton *o) { return o->isChecked(); });
+        const bool anySelected =
+            std::any_of(group.begin(), group.end(), [](QRadioButton *o) { return o->isChecked(); });
         for (QRadioButton *option : group)
             option->setFocusPolicy(!anySelected || option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
     };

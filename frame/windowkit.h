@@ -24,8 +24,8 @@ constexpr int twipsToPixels(int twips)
 }
 QRect twipsRect(int left, int top, int width, int height);
 
-QFont windowFont();  // Arial, bold, 9 pt
-QFont buttonFont();  // Arial, bold, 11.25 pt
+QFont windowFont(); // Arial, bold, 9 pt
+QFont buttonFont(); // Arial, bold, 11.25 pt
 
 // A fixed-size window with a minimize button and no maximize button.
 void makeFixedWindow(QWidget *window, int widthTwips, int heightTwips);

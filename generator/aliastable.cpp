@@ -34,8 +34,7 @@ std::uint32_t keepOf(unsigned __int128 a, unsigned __int128 b)
 // left in small once large is empty, and what is left in large fills its
 // column alone. Word is 64 bits when every weight times n fits, else 128:
 // the same numbers either way.
-template <typename Word>
-void AliasTable::build(const std::vector<std::uint64_t> &weights, std::uint64_t sum)
+template <typename Word> void AliasTable::build(const std::vector<std::uint64_t> &weights, std::uint64_t sum)
 {
     const size_t n = weights.size();
     std::vector<Word> scaled(n);

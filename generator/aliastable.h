@@ -48,8 +48,7 @@ public:
     const std::vector<Column> &columns() const { return m_columns; }
 
 private:
-    template <typename Word>
-    void build(const std::vector<std::uint64_t> &weights, std::uint64_t sum);
+    template <typename Word> void build(const std::vector<std::uint64_t> &weights, std::uint64_t sum);
 
     std::vector<Column> m_columns;
 };

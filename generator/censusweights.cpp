@@ -79,8 +79,9 @@ std::uint64_t CensusFigures::weightOf(std::int64_t percent) const
 std::uint64_t CensusFigures::weight(std::string_view drawn) const
 {
     sort();
-    const auto found = std::lower_bound(m_entries.begin(), m_entries.end(), drawn,
-                                        [this](const Entry &entry, std::string_view text) { return name(entry) < text; });
+    const auto found =
+        std::lower_bound(m_entries.begin(), m_entries.end(), drawn,
+                         [this](const Entry &entry, std::string_view text) { return name(entry) < text; });
     return weightOf(found != m_entries.end() && name(*found) == drawn ? found->percent : 0);
 }
 
@@ -129,8 +130,9 @@ bool readFrom(const QString &file, CensusLists &lists)
         for (const char *list : {"male", "female", "last"}) {
             CensusFigures *figures = listOf(lists, list);
             std::int64_t listed = 0;
-            DbRowReader named(connection,
-                              "select percent, cumulative, name from system_namefrequency where list = ? and percent > 0");
+            DbRowReader named(
+                connection,
+                "select percent, cumulative, name from system_namefrequency where list = ? and percent > 0");
             named.bind(1, list);
             while (named.next()) {
                 // Drawn texts made as the pools make theirs: the same proper case.
@@ -138,8 +140,9 @@ bool readFrom(const QString &file, CensusLists &lists)
                 rows.push_back({figures, named.integer(0), named.integer(1)});
                 ++listed;
             }
-            DbRowReader tail(connection,
-                             "select rank, cumulative from system_namefrequency where list = ? order by rank desc limit 1");
+            DbRowReader tail(
+                connection,
+                "select rank, cumulative from system_namefrequency where list = ? order by rank desc limit 1");
             tail.bind(1, list);
             if (tail.next())
                 figures->addTail(std::max<std::int64_t>(tail.integer(0) - listed, 0), tail.integer(1));

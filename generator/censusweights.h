@@ -76,6 +76,7 @@ CensusLists readCensusFigures(const QString &databaseFile, const QString &fallba
 // Gender::Both weigh the mean of their male and female shares (a name in one
 // list only: half its share). A name without a figure in a list without a
 // tail (a first name added by hand) weighs as the lightest entry that has one.
-std::vector<std::uint64_t> censusWeights(const DrawPool &pool, const CensusFigures &a, const CensusFigures *b = nullptr);
+std::vector<std::uint64_t> censusWeights(const DrawPool &pool, const CensusFigures &a,
+                                         const CensusFigures *b = nullptr);
 
 } // namespace quillfen

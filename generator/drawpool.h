@@ -19,8 +19,7 @@ public:
     DrawPool() = default;
 
     // From the entries as a list panel shows them.
-    template <typename Range>
-    static DrawPool fromShown(const Range &shown)
+    template <typename Range> static DrawPool fromShown(const Range &shown)
     {
         DrawPool pool;
         for (const auto &entry : shown)
@@ -41,7 +40,8 @@ public:
     bool isEmpty() const { return size() == 0; }
     std::string_view at(std::int32_t index) const
     {
-        return std::string_view(m_text).substr(m_begin[size_t(index)], m_begin[size_t(index) + 1] - m_begin[size_t(index)]);
+        return std::string_view(m_text).substr(m_begin[size_t(index)],
+                                               m_begin[size_t(index) + 1] - m_begin[size_t(index)]);
     }
 
     // Distinct entries: equal texts count once.
@@ -50,7 +50,8 @@ public:
     std::string_view distinctAt(std::int32_t distinct) const
     {
         return std::string_view(m_distinctText)
-            .substr(m_distinctBegin[size_t(distinct)], m_distinctBegin[size_t(distinct) + 1] - m_distinctBegin[size_t(distinct)]);
+            .substr(m_distinctBegin[size_t(distinct)],
+                    m_distinctBegin[size_t(distinct) + 1] - m_distinctBegin[size_t(distinct)]);
     }
 
     // The distinct entries one after the other, as distinctAt cuts them.

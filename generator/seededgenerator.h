@@ -65,11 +65,12 @@ inline std::uint64_t possibleNames(const DrawPool &first, const DrawPool &last, 
 // distinct first x last pairs. Parts never hold a space, so different pairs
 // are different texts.
 template <typename Sink>
-void drawUniqueNames(SeededRandom &random, const DrawPool &first, const DrawPool &last, NamePart part,
-                     std::uint64_t n, Sink &&sink)
+void drawUniqueNames(SeededRandom &random, const DrawPool &first, const DrawPool &last, NamePart part, std::uint64_t n,
+                     Sink &&sink)
 {
     const std::uint64_t space = possibleNames(first, last, part);
-    const std::uint64_t lasts = part == NamePart::FirstAndLast && !last.isEmpty() ? std::uint64_t(last.distinctCount()) : 1;
+    const std::uint64_t lasts =
+        part == NamePart::FirstAndLast && !last.isEmpty() ? std::uint64_t(last.distinctCount()) : 1;
     UniqueSampler sampler(space, random);
     for (std::uint64_t i = 0; i < n; ++i) {
         const std::uint64_t pair = sampler.next();

@@ -90,7 +90,9 @@ std::uint64_t possibleNamesWithMiddle(const DrawPool &first, const DrawPool &las
     const std::uint64_t firsts = first.isEmpty() ? 1 : std::uint64_t(first.distinctCount());
     const std::uint64_t lasts = last.isEmpty() ? 1 : std::uint64_t(last.distinctCount());
     if (part != NamePart::FirstAndLast || middle == MiddleName::None)
-        return part == NamePart::FirstOnly ? firsts : part == NamePart::LastOnly ? lasts : saturatingProduct(firsts, lasts);
+        return part == NamePart::FirstOnly  ? firsts
+               : part == NamePart::LastOnly ? lasts
+                                            : saturatingProduct(firsts, lasts);
     if (first.distinctCount() < 2)
         return 0;
     if (middle == MiddleName::Name)
@@ -110,8 +112,8 @@ NameKeys::NameKeys(const DrawPool &first, const DrawPool &last, NamePart part, M
     const std::uint64_t firsts = first.isEmpty() ? 1 : std::uint64_t(first.distinctCount());
     m_lasts = last.isEmpty() ? 1 : std::uint64_t(last.distinctCount());
     m_middles = part != NamePart::FirstAndLast || middle == MiddleName::None ? 1
-              : middle == MiddleName::Name                                  ? firsts
-                                                                            : kCodePoints;
+                : middle == MiddleName::Name                                 ? firsts
+                                                                             : kCodePoints;
     std::uint64_t space = 0;
     std::uint64_t pairs = 0;
     switch (part) {
@@ -146,8 +148,8 @@ std::uint64_t NameKeys::key(std::int32_t firstId, std::int32_t middleKey, std::i
     return mix(mix(mix(f) ^ m) ^ l);
 }
 
-double expectedRepeatShare(const std::vector<std::uint64_t> &firstWeights, const std::vector<std::uint64_t> &lastWeights,
-                           NamePart part, std::uint64_t n)
+double expectedRepeatShare(const std::vector<std::uint64_t> &firstWeights,
+                           const std::vector<std::uint64_t> &lastWeights, NamePart part, std::uint64_t n)
 {
     if (n == 0)
         return 0;
@@ -166,8 +168,10 @@ double expectedRepeatShare(const std::vector<std::uint64_t> &firstWeights, const
             out.emplace_back(double(w) / total, count);
         return out;
     };
-    const auto first = part == NamePart::LastOnly ? std::vector<std::pair<double, double>>{{1.0, 1.0}} : groups(firstWeights);
-    const auto last = part == NamePart::FirstOnly ? std::vector<std::pair<double, double>>{{1.0, 1.0}} : groups(lastWeights);
+    const auto first =
+        part == NamePart::LastOnly ? std::vector<std::pair<double, double>>{{1.0, 1.0}} : groups(firstWeights);
+    const auto last =
+        part == NamePart::FirstOnly ? std::vector<std::pair<double, double>>{{1.0, 1.0}} : groups(lastWeights);
     const double draws = double(n);
     double distinct = 0;
     for (const auto &[pf, cf] : first) {

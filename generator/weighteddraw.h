@@ -144,7 +144,8 @@ std::uint64_t drawNamesWithMiddle(SeededRandom &random, const PartDraw &first, c
         if (middle == MiddleName::Initial)
             middleText = middleInitial(middleText, initial);
         const std::uint64_t key =
-            needKeys || unique ? keys.key(firstId, withMiddle ? middleKeyOf(middleText, middleId, middle) : 0, lastId) : 0;
+            needKeys || unique ? keys.key(firstId, withMiddle ? middleKeyOf(middleText, middleId, middle) : 0, lastId)
+                               : 0;
         if (unique && !seen.insert(key).second) {
             if (++repeats >= kMostRepeatsInARow)
                 break;
@@ -160,7 +161,7 @@ std::uint64_t drawNamesWithMiddle(SeededRandom &random, const PartDraw &first, c
 // The share of the names of a run of n that are expected to repeat an
 // earlier one, for weighted draws of first and last names (each weight list
 // over the distinct entries; an empty list draws its one empty part).
-double expectedRepeatShare(const std::vector<std::uint64_t> &firstWeights, const std::vector<std::uint64_t> &lastWeights,
-                           NamePart part, std::uint64_t n);
+double expectedRepeatShare(const std::vector<std::uint64_t> &firstWeights,
+                           const std::vector<std::uint64_t> &lastWeights, NamePart part, std::uint64_t n);
 
 } // namespace quillfen

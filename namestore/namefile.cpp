@@ -20,10 +20,10 @@ constexpr qint64 kChunk = 1 << 16;
 constexpr qsizetype kMostKept = 4096;
 
 // Windows-1252 differs from Latin-1 only in 0x80 to 0x9F.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void decodeCp1252(QByteArrayView bytes, QString &out)
 {
@@ -135,16 +135,14 @@ struct Dropped {
 // whole in one block goes out as a view of the block; only one that spans
 // blocks or a NUL is gathered in a buffer, and of that only its first
 // kMostKept units: what it drops is summed up in a Dropped.
-template <typename Unit>
-class Splitter
+template <typename Unit> class Splitter
 {
 public:
     static constexpr bool kBytes = std::is_same_v<Unit, char>;
     using View = std::conditional_t<kBytes, QByteArrayView, QStringView>;
 
     // Calls finish(piece, end, dropped) for each piece; false from it stops the split.
-    template <typename Finish>
-    bool feed(const Unit *units, qsizetype count, Finish &&finish)
+    template <typename Finish> bool feed(const Unit *units, qsizetype count, Finish &&finish)
     {
         qsizetype runStart = 0;
         for (qsizetype i = 0; i < count; ++i) {
@@ -216,8 +214,7 @@ private:
                 std::any_of(units, units + count, [](Unit u) { return unitValue(u) != u'\''; });
     }
 
-    template <typename Finish>
-    bool finishPiece(View piece, PieceEnd end, Finish &&finish)
+    template <typename Finish> bool finishPiece(View piece, PieceEnd end, Finish &&finish)
     {
         if constexpr (kBytes)
             m_dropped.validUtf8 = !m_dropped.any || m_check.valid();

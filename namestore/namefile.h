@@ -11,9 +11,9 @@ namespace quillfen {
 
 // Where a name stood in its line: the line numbers of an import depend on it.
 enum class PieceEnd {
-    BeforeLineFeed,    // ended by a lone LF inside a line
+    BeforeLineFeed, // ended by a lone LF inside a line
     RestAfterLineFeed, // the rest of a line that held a LF
-    WholeLine,         // a line without a LF
+    WholeLine, // a line without a LF
 };
 
 // Reads a name file as a stream: CR, LF and CR LF in any mix separate names,
@@ -25,7 +25,7 @@ enum class PieceEnd {
 class NameFileReader
 {
 public:
-    explicit NameFileReader(QIODevice &device) : m_device(device) {}
+    explicit NameFileReader(QIODevice &device) : m_device(device) { }
 
     // Calls sink for every name in file order; stops early when sink returns
     // false. A read error throws a Failure.

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QStringEncoder>
 
-
 #include <algorithm>
 #include <array>
 #include <string>
@@ -59,8 +58,7 @@ std::string groupInsert(const char *insert)
 }
 
 // Runs one numbered step; a failure goes to failed and the caller goes on.
-template <typename Step>
-bool step(const ImportFailure &failed, int line, Step &&action)
+template <typename Step> bool step(const ImportFailure &failed, int line, Step &&action)
 {
     try {
         action();

@@ -72,7 +72,8 @@ void fillList(DbRecordSet &records, DbConnection &connection, const char *select
         while (!records.eof()) {
             cased.clear();
             const QString stored = records.field(column, &null);
-            asciiOnly = asciiOnly && std::all_of(stored.begin(), stored.end(), [](QChar c) { return c.unicode() < 0x80; });
+            asciiOnly =
+                asciiOnly && std::all_of(stored.begin(), stored.end(), [](QChar c) { return c.unicode() < 0x80; });
             appendProperCase(cased, stored);
             // A null row holds no name.
             if (!null && (kind == Rows::All || !std::as_const(shown).contains(cased))) {

@@ -18,8 +18,7 @@ constexpr bool separatesWords(char16_t c)
 // One ASCII character, as a byte or as UTF-16; wordStart tells whether a
 // word begins at it and is updated for the next. The one ASCII loop body:
 // every fast path goes through it.
-template <typename Char>
-inline Char asciiProperCase(Char c, bool &wordStart)
+template <typename Char> inline Char asciiProperCase(Char c, bool &wordStart)
 {
     if (separatesWords(char16_t(c))) {
         wordStart = true;
@@ -47,8 +46,8 @@ QStringView cutName(QStringView name)
         return name;
     qsizetype units = 0;
     for (qsizetype characters = 0; units < name.size() && characters < kNameLength; ++characters) {
-        const bool pair = name.at(units).isHighSurrogate() && units + 1 < name.size()
-                       && name.at(units + 1).isLowSurrogate();
+        const bool pair =
+            name.at(units).isHighSurrogate() && units + 1 < name.size() && name.at(units + 1).isLowSurrogate();
         units += pair ? 2 : 1;
     }
     return name.left(units);

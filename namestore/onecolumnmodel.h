@@ -10,8 +10,7 @@ namespace quillfen {
 
 // A one-column list over a store of rows (size, text, append, clear). The
 // column exists only once it has been added, as the load steps do.
-template <class Rows>
-class OneColumnModel : public QAbstractListModel
+template <class Rows> class OneColumnModel : public QAbstractListModel
 {
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -24,8 +23,7 @@ public:
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override
     {
         // The rows exist before their column does; keep them addressable.
-        if (parent.isValid() || row < 0 || row >= m_rows.size() || column < 0 ||
-            column > qMax(0, m_columns.size() - 1))
+        if (parent.isValid() || row < 0 || row >= m_rows.size() || column < 0 || column > qMax(0, m_columns.size() - 1))
             return {};
         return createIndex(row, column);
     }

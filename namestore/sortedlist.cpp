@@ -28,8 +28,7 @@ constexpr size_t kTwoThreadsFrom = 4096;
 
 // Runs work(0) on a second thread and work(1) on this one, then passes on a
 // failure of either. Both run here when the machine will not start a thread.
-template <typename Work>
-void onTwoThreads(bool split, Work &&work)
+template <typename Work> void onTwoThreads(bool split, Work &&work)
 {
     std::exception_ptr failure;
     std::thread other;

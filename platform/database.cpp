@@ -73,7 +73,8 @@ void DbConnection::open(const QString &file, DbAccess access)
         throw DatabaseFailure(QStringLiteral("%1: '%2'").arg(QString::fromLocal8Bit(std::strerror(error)), file),
                               SQLITE_CANTOPEN);
     }
-    const int flags = (access == DbAccess::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    const int flags =
+        (access == DbAccess::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -163,9 +164,9 @@ void DbConnection::defineFunction(const char *name, QString (*function)(QStringV
 {
     if (!m_db)
         throw DatabaseFailure(QStringLiteral("Operation is not allowed when the object is closed."), SQLITE_MISUSE);
-    const int rc = sqlite3_create_function_v2(
-        m_db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, new TextFunction{function}, callTextFunction, nullptr,
-        nullptr, [](void *data) { delete static_cast<TextFunction *>(data); });
+    const int rc = sqlite3_create_function_v2(m_db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                              new TextFunction{function}, callTextFunction, nullptr, nullptr,
+                                              [](void *data) { delete static_cast<TextFunction *>(data); });
     if (rc != SQLITE_OK)
         fail(rc);
 }
@@ -327,8 +328,7 @@ void DbRecordSet::close()
 
 DbRowReader::DbRowReader(DbConnection &connection, const char *sql)
     : m_connection(connection), m_statement(connection.prepared(sql))
-{
-}
+{ }
 
 DbRowReader::~DbRowReader()
 {
@@ -339,8 +339,8 @@ DbRowReader::~DbRowReader()
 void DbRowReader::bind(int parameter, std::string_view utf8)
 {
     // A null pointer would bind null, not the empty text.
-    const int rc = sqlite3_bind_text(m_statement, parameter, utf8.data() ? utf8.data() : "", int(utf8.size()),
-                                     SQLITE_STATIC);
+    const int rc =
+        sqlite3_bind_text(m_statement, parameter, utf8.data() ? utf8.data() : "", int(utf8.size()), SQLITE_STATIC);
     if (rc != SQLITE_OK)
         m_connection.fail(rc);
 }

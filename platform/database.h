@@ -20,7 +20,7 @@ namespace quillfen {
 class DatabaseFailure : public Failure
 {
 public:
-    DatabaseFailure(QString description, int code) : Failure(std::move(description)), m_code(code) {}
+    DatabaseFailure(QString description, int code) : Failure(std::move(description)), m_code(code) { }
     int code() const noexcept { return m_code; }
     // True for failures of the file or the connection itself (missing,
     // read-only, full, corrupt, locked): every later statement would fail too.
@@ -55,7 +55,7 @@ public:
     // Connections are read-write (mode 3) unless opened read-only; the call
     // stays so that every operation makes its steps in the same order, each
     // with its own line.
-    void setMode(int) {}
+    void setMode(int) { }
     void open(const QString &file, DbAccess access = DbAccess::ReadWrite);
     ObjectState state() const { return m_db ? ObjectState::Open : ObjectState::Closed; }
     void close();

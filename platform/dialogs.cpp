@@ -22,8 +22,8 @@ QString displayText(QString text)
 
 void QtDialogs::messageBox(QWidget *owner, const QString &text, MessageIcon icon, const QString &title)
 {
-    QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, title,
-                    displayText(text), QMessageBox::Ok, owner);
+    QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, title, displayText(text),
+                    QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     // A box raised during a long operation is answered with the ordinary
     // pointer; the hourglass comes back when it closes.
@@ -72,8 +72,7 @@ QString joinChosenFiles(const QStringList &paths)
     return parts.join(QChar(u'\0'));
 }
 
-QString QtDialogs::openFiles(QWidget *owner, const QString &title, const QString &filter,
-                             const QString &startFolder)
+QString QtDialogs::openFiles(QWidget *owner, const QString &title, const QString &filter, const QString &startFolder)
 {
     return joinChosenFiles(QFileDialog::getOpenFileNames(owner, title, startFolder, qtFileFilter(filter)));
 }

@@ -34,8 +34,7 @@ class QtDialogs final : public Dialogs
 public:
     void messageBox(QWidget *owner, const QString &text, MessageIcon icon, const QString &title) override;
     QString inputBox(QWidget *owner, const QString &prompt, const QString &title) override;
-    QString openFiles(QWidget *owner, const QString &title, const QString &filter,
-                      const QString &startFolder) override;
+    QString openFiles(QWidget *owner, const QString &title, const QString &filter, const QString &startFolder) override;
     QString browseFolder(QWidget *owner, const QString &title, const QString &startFolder) override;
 };
 

@@ -46,7 +46,9 @@ QString shownPath(const QByteArray &nativePath)
 {
     QString shown;
     shown.reserve(nativePath.size());
-    const auto escape = [&](unsigned char byte) { shown += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0')); };
+    const auto escape = [&](unsigned char byte) {
+        shown += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+    };
     const qsizetype size = nativePath.size();
     qsizetype i = 0;
     while (i < size) {
@@ -97,7 +99,8 @@ QString InputPath::shown() const
 
 bool inputExists(const InputPath &input)
 {
-    struct stat status {};
+    struct stat status {
+    };
     return input.standardInput || (!input.nativePath.isEmpty() && ::stat(input.nativePath.constData(), &status) == 0);
 }
 
@@ -133,10 +136,12 @@ void startWriteback(int descriptor, qint64 offset, qint64 bytes)
 ReplacedFile::ReplacedFile(const QString &path)
 {
     m_descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat status {};
+    struct stat status {
+    };
     // Small files go at once; so does anything that is not a plain file.
     constexpr off_t kLarge = 1 << 20;
-    if (m_descriptor >= 0 && (::fstat(m_descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < kLarge)) {
+    if (m_descriptor >= 0
+        && (::fstat(m_descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < kLarge)) {
         ::close(m_descriptor);
         m_descriptor = -1;
     }

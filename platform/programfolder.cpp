@@ -34,14 +34,11 @@ void makeUserCopy(const QString &shipped, const QString &copy)
 
 } // namespace
 
-Locations findLocations(const QString &executableFolder, const QString &installedFolder,
-                        const QString &userDataFolder)
+Locations findLocations(const QString &executableFolder, const QString &installedFolder, const QString &userDataFolder)
 {
     const QString beside = withoutTrailingSeparator(executableFolder);
-    const QString installed =
-        withoutTrailingSeparator(QDir::cleanPath(QDir(beside).absoluteFilePath(installedFolder)));
-    const bool isInstalled =
-        QFileInfo(installed).isDir() && !QFileInfo::exists(QDir(beside).filePath(kDatabase));
+    const QString installed = withoutTrailingSeparator(QDir::cleanPath(QDir(beside).absoluteFilePath(installedFolder)));
+    const bool isInstalled = QFileInfo(installed).isDir() && !QFileInfo::exists(QDir(beside).filePath(kDatabase));
 
     Locations found;
     if (!isInstalled) {

@@ -21,7 +21,6 @@ struct Locations {
 // copy) the executable's folder is the program folder and its names.db is
 // the one in use, whether it is there or not, so that a missing or read-only
 // file is reported as it is.
-Locations findLocations(const QString &executableFolder, const QString &installedFolder,
-                        const QString &userDataFolder);
+Locations findLocations(const QString &executableFolder, const QString &installedFolder, const QString &userDataFolder);
 
 } // namespace quillfen

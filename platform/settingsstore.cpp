@@ -90,8 +90,8 @@ bool replaceFile(const QString &path, const QByteArray &text)
         return false;
     }
     // The rename itself reaches the disk with the folder.
-    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder =
+        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return false;
     ok = ::fsync(folder) == 0;
@@ -124,9 +124,7 @@ void IniSettingsStore::write(const QString &application, const QString &section,
                              const QString &value)
 {
     const QString path = filePath(application);
-    const auto fail = [&] {
-        throw Failure(QStringLiteral("Could not write the settings file %1.").arg(path));
-    };
+    const auto fail = [&] { throw Failure(QStringLiteral("Could not write the settings file %1.").arg(path)); };
     if (!QDir().mkpath(m_folder))
         fail();
     // The file is shared by every program of the vendor: take the lock that

@@ -28,8 +28,7 @@ public:
 
     QString read(const QString &application, const QString &section, const QString &key,
                  const QString &defaultValue) override;
-    void write(const QString &application, const QString &section, const QString &key,
-               const QString &value) override;
+    void write(const QString &application, const QString &section, const QString &key, const QString &value) override;
 
     QString filePath(const QString &application) const;
 

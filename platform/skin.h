@@ -14,11 +14,11 @@ class SkinEngine
 public:
     virtual ~SkinEngine() = default;
     virtual void loadSkin(const QString &path, const QString &iniName) = 0; // 1
-    virtual qint32 options() const = 0;                                     // 2
-    virtual void setOptions(qint32 flags) = 0;                              // 3
-    virtual void setEnabled(bool on) = 0;                                   // 5
-    virtual void setApplyToNewWindows(bool on) = 0;                         // 10
-    virtual void applyWindow(QWidget *window) = 0;                          // 3 (method)
+    virtual qint32 options() const = 0; // 2
+    virtual void setOptions(qint32 flags) = 0; // 3
+    virtual void setEnabled(bool on) = 0; // 5
+    virtual void setApplyToNewWindows(bool on) = 0; // 10
+    virtual void applyWindow(QWidget *window) = 0; // 3 (method)
 
     // For windows made later (the results window): applies the skin when it
     // is loaded, enabled and set to reach new windows.

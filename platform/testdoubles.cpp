@@ -17,8 +17,7 @@ QString ScriptedDialogs::inputBox(QWidget *, const QString &prompt, const QStrin
     return answers.isEmpty() ? QString() : answers.dequeue();
 }
 
-QString ScriptedDialogs::openFiles(QWidget *, const QString &title, const QString &filter,
-                                   const QString &startFolder)
+QString ScriptedDialogs::openFiles(QWidget *, const QString &title, const QString &filter, const QString &startFolder)
 {
     shown.append({QStringLiteral("open"), title, title, MessageIcon::None, filter, startFolder});
     return answers.isEmpty() ? QString() : answers.dequeue();

@@ -29,8 +29,7 @@ public:
 
     void messageBox(QWidget *owner, const QString &text, MessageIcon icon, const QString &title) override;
     QString inputBox(QWidget *owner, const QString &prompt, const QString &title) override;
-    QString openFiles(QWidget *owner, const QString &title, const QString &filter,
-                      const QString &startFolder) override;
+    QString openFiles(QWidget *owner, const QString &title, const QString &filter, const QString &startFolder) override;
     QString browseFolder(QWidget *owner, const QString &title, const QString &startFolder) override;
 
     // Answers for input boxes, file and folder pickers, taken in order; an
@@ -59,7 +58,7 @@ public:
 class ScriptedRandom final : public RandomSource
 {
 public:
-    explicit ScriptedRandom(QList<double> values = {}) : values(std::move(values)) {}
+    explicit ScriptedRandom(QList<double> values = {}) : values(std::move(values)) { }
     void seed(float seconds) override
     {
         seeded = true;
@@ -83,7 +82,7 @@ public:
     void setEnabled(bool on) override;
     void setApplyToNewWindows(bool on) override;
     void applyWindow(QWidget *window) override;
-    void applyNewWindow(QWidget *) override {}
+    void applyNewWindow(QWidget *) override { }
 
     bool reject = false;
     qint32 flags = 0x40;

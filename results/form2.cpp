@@ -95,7 +95,8 @@ void Form2::buildControls()
 
     using State = WindowPointer::State;
     auto *arrow = new HoverRule(m_pointer, State::Default, this);
-    for (QWidget *control : std::initializer_list<QWidget *>{this, Frame2, Frame4, ListView1, Option4, Option5, Option6})
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{this, Frame2, Frame4, ListView1, Option4, Option5, Option6})
         arrow->watch(control);
     auto *hand = new HoverRule(m_pointer, State::Custom, this);
     for (QPushButton *button : {PushButton1, PushButton2, PushButton8})
@@ -174,9 +175,9 @@ void Form2::saveText()
     if (!saved)
         return;
     op.step(124, [&] {
-        m_services.dialogs->messageBox(
-            this, QStringLiteral("Done.\r\r") + path + QStringLiteral("\r\n\r\nwas created."), MessageIcon::None,
-            m_services.applicationTitle);
+        m_services.dialogs->messageBox(this,
+                                       QStringLiteral("Done.\r\r") + path + QStringLiteral("\r\n\r\nwas created."),
+                                       MessageIcon::None, m_services.applicationTitle);
     });
 }
 

@@ -79,25 +79,31 @@ private Q_SLOTS:
         QTest::newRow("unknown option") << s({"--bogus"}) << 2 << QString() << "quillfen: Unknown option '--bogus'.";
         QTest::newRow("unknown generate option")
             << s({"generate", "-n", "3", "--bogus=4"}) << 2 << QString() << "quillfen: Unknown option '--bogus'.";
-        QTest::newRow("unknown short option") << s({"generate", "-x"}) << 2 << QString() << "quillfen: Unknown option '-x'.";
+        QTest::newRow("unknown short option")
+            << s({"generate", "-x"}) << 2 << QString() << "quillfen: Unknown option '-x'.";
         // What was typed is quoted on one line, control characters escaped.
         QTest::newRow("line end in an option") << QStringList{QStringLiteral("--v\nrsion")} << 2 << QString()
                                                << "quillfen: Unknown option '--v\\x0arsion'.";
         // A long value is cut, not echoed whole.
-        QTest::newRow("long value") << QStringList{QStringLiteral("generate"), QStringLiteral("--part"), QString(100000, QLatin1Char('p'))}
+        QTest::newRow("long value") << QStringList{QStringLiteral("generate"), QStringLiteral("--part"),
+                                                   QString(100000, QLatin1Char('p'))}
                                     << 2 << QString()
-                                    << QStringLiteral("quillfen: --part must be full|first|last, not '%1...'.").arg(QString(40, QLatin1Char('p')));
-        QTest::newRow("long command") << QStringList{QString(100000, QLatin1Char('c'))} << 2 << QString()
-                                      << QStringLiteral("quillfen: Unknown command '%1...'.").arg(QString(40, QLatin1Char('c')));
+                                    << QStringLiteral("quillfen: --part must be full|first|last, not '%1...'.")
+                                           .arg(QString(40, QLatin1Char('p')));
+        QTest::newRow("long command")
+            << QStringList{QString(100000, QLatin1Char('c'))} << 2 << QString()
+            << QStringLiteral("quillfen: Unknown command '%1...'.").arg(QString(40, QLatin1Char('c')));
         // One rule for every number: digits alone.
         for (const char *option : {"--count", "--seed"}) {
             for (const char *value : {" 5", "5 ", "+5", "0x5", "", "\u0665"}) {
                 const QString text = QString::fromUtf8(value);
-                const QString range = QString::fromLatin1(option) == QLatin1String("--count") ? QStringLiteral("2147483647")
-                                                                                             : QStringLiteral("18446744073709551615");
+                const QString range = QString::fromLatin1(option) == QLatin1String("--count")
+                                          ? QStringLiteral("2147483647")
+                                          : QStringLiteral("18446744073709551615");
                 QTest::addRow("%s '%s'", option, value)
                     << QStringList{QStringLiteral("generate"), QString::fromLatin1(option), text} << 2 << QString()
-                    << QStringLiteral("quillfen: %1 must be a whole number from 0 to %2, not '%3'.").arg(QString::fromLatin1(option), range, text);
+                    << QStringLiteral("quillfen: %1 must be a whole number from 0 to %2, not '%3'.")
+                           .arg(QString::fromLatin1(option), range, text);
             }
         }
         QTest::newRow("seed past 64 bits")
@@ -105,23 +111,28 @@ private Q_SLOTS:
             << "quillfen: --seed must be a whole number from 0 to 18446744073709551615, not '18446744073709551616'.";
         QTest::newRow("empty output") << s({"generate", "-o", ""}) << 2 << QString()
                                       << "quillfen: -o needs a file name, not an empty one (-o - is standard output).";
-        QTest::newRow("format against extension") << s({"generate", "--format", "csv", "-o", "names.xlsx"}) << 2 << QString()
-                                                  << "quillfen: --format csv does not match the output file's extension '.xlsx'.";
-        QTest::newRow("text against extension") << s({"generate", "--format", "txt", "-o", "names.CSV"}) << 2 << QString()
-                                                << "quillfen: --format txt does not match the output file's extension '.csv'.";
-        QTest::newRow("crlf into csv by extension") << s({"generate", "--crlf", "-o", "names.csv"}) << 2 << QString()
-                                                    << "quillfen: --crlf applies to --format txt only (csv always ends its lines "
-                                                       "with CR LF).";
-        QTest::newRow("gender of name files") << s({"generate", "--first", "a.txt", "--gender", "male"}) << 2 << QString()
-                                              << "quillfen: --gender applies to the built-in list only; --first reads its "
-                                                 "names from files, which have no genders.";
+        QTest::newRow("format against extension")
+            << s({"generate", "--format", "csv", "-o", "names.xlsx"}) << 2 << QString()
+            << "quillfen: --format csv does not match the output file's extension '.xlsx'.";
+        QTest::newRow("text against extension")
+            << s({"generate", "--format", "txt", "-o", "names.CSV"}) << 2 << QString()
+            << "quillfen: --format txt does not match the output file's extension '.csv'.";
+        QTest::newRow("crlf into csv by extension")
+            << s({"generate", "--crlf", "-o", "names.csv"}) << 2 << QString()
+            << "quillfen: --crlf applies to --format txt only (csv always ends its lines "
+               "with CR LF).";
+        QTest::newRow("gender of name files")
+            << s({"generate", "--first", "a.txt", "--gender", "male"}) << 2 << QString()
+            << "quillfen: --gender applies to the built-in list only; --first reads its "
+               "names from files, which have no genders.";
         for (const char *command : {"generate", "import"})
             QTest::addRow("%s: standard input twice", command)
                 << s({command, "--first", "-", "--last", "-"}) << 2 << QString()
                 << "quillfen: Standard input ('-') can be read once only, by one of --first and --last.";
         QTest::newRow("empty file name") << s({"generate", "--first="}) << 2 << QString()
                                          << "quillfen: --first and --last need file names, not empty ones.";
-        QTest::newRow("unknown command") << s({"frobnicate"}) << 2 << QString() << "quillfen: Unknown command 'frobnicate'.";
+        QTest::newRow("unknown command") << s({"frobnicate"}) << 2 << QString()
+                                         << "quillfen: Unknown command 'frobnicate'.";
         QTest::newRow("negative count") << s({"generate", "-n", "-1"}) << 2 << QString()
                                         << "quillfen: --count must be a whole number from 0 to 2147483647, not '-1'.";
         QTest::newRow("count past 32 bits")
@@ -135,11 +146,12 @@ private Q_SLOTS:
                               << "quillfen: --seed must be a whole number from 0 to 18446744073709551615, not '-4'.";
         QTest::newRow("xlsx to standard output") << s({"generate", "--format", "xlsx"}) << 2 << QString()
                                                  << "quillfen: --format xlsx needs an output file: -o FILE.";
-        QTest::newRow("gender of the user list") << s({"generate", "--source", "user", "--gender", "male"}) << 2
-                                                 << QString() << "quillfen: --gender applies to the built-in list only; "
-                                                                 "the user list has no genders.";
-        QTest::newRow("file list without a file") << s({"generate", "--first", "-n", "3"}) << 2 << QString()
-                                                  << "quillfen: Missing value after '--first'.";
+        QTest::newRow("gender of the user list")
+            << s({"generate", "--source", "user", "--gender", "male"}) << 2 << QString()
+            << "quillfen: --gender applies to the built-in list only; "
+               "the user list has no genders.";
+        QTest::newRow("file list without a file")
+            << s({"generate", "--first", "-n", "3"}) << 2 << QString() << "quillfen: Missing value after '--first'.";
         QTest::newRow("stray argument") << s({"generate", "extra"}) << 2 << QString()
                                         << "quillfen: Unexpected argument 'extra'.";
         QTest::newRow("weighted user list")
@@ -152,9 +164,10 @@ private Q_SLOTS:
                "they are (a name listed twice already counts twice).";
         QTest::newRow("middle") << s({"generate", "--middle", "full"}) << 2 << QString()
                                 << "quillfen: --middle must be none|initial|name, not 'full'.";
-        QTest::newRow("import needs files") << s({"import"}) << 2 << QString()
-                                            << "quillfen: import needs files: --first FILE... or --last FILE...";
-        QTest::newRow("list needs a list") << s({"list"}) << 2 << QString() << "quillfen: list needs one of --first and --last.";
+        QTest::newRow("import needs files")
+            << s({"import"}) << 2 << QString() << "quillfen: import needs files: --first FILE... or --last FILE...";
+        QTest::newRow("list needs a list")
+            << s({"list"}) << 2 << QString() << "quillfen: list needs one of --first and --last.";
     }
     void usage()
     {
@@ -207,13 +220,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("names");
-        QTest::newRow("seed 0") << s({"--seed", "0"}) << QStringLiteral("Patrina Meza|Jamie Brandner|Zulema Readnour|Larry Illies");
-        QTest::newRow("seed 7") << s({"--seed", "7"}) << QStringLiteral("Elke Pizzitola|Winford Somerville|Sondra Zamarripa|Breanne Beiriger");
+        QTest::newRow("seed 0") << s({"--seed", "0"})
+                                << QStringLiteral("Patrina Meza|Jamie Brandner|Zulema Readnour|Larry Illies");
+        QTest::newRow("seed 7") << s(
+            {"--seed", "7"}) << QStringLiteral("Elke Pizzitola|Winford Somerville|Sondra Zamarripa|Breanne Beiriger");
         QTest::newRow("seed 2^64-1, female first names")
-            << s({"--seed", "18446744073709551615", "--gender", "female", "--part", "first"}) << QStringLiteral("Randee|Paula|Ofelia|Randi");
-        QTest::newRow("seed 42, unique") << s({"--seed", "42", "--unique"}) << QStringLiteral("Arlena Vessell|Jenni Rigsbee|Shon Kushi|Raye Obeirne");
-        QTest::newRow("seed 0, weighted")
-            << s({"--seed", "0", "--weighted"}) << QStringLiteral("Patricia Meyers|Jamie Brandner|Zachary Reed|Larry Howard");
+            << s({"--seed", "18446744073709551615", "--gender", "female", "--part", "first"})
+            << QStringLiteral("Randee|Paula|Ofelia|Randi");
+        QTest::newRow("seed 42, unique") << s({"--seed", "42", "--unique"})
+                                         << QStringLiteral("Arlena Vessell|Jenni Rigsbee|Shon Kushi|Raye Obeirne");
+        QTest::newRow("seed 0, weighted") << s({"--seed", "0", "--weighted"})
+                                          << QStringLiteral("Patricia Meyers|Jamie Brandner|Zachary Reed|Larry Howard");
         QTest::newRow("seed 7, weighted, female")
             << s({"--seed", "7", "--weighted", "--gender", "female"})
             << QStringLiteral("Edna Pfeifer|Victoria Somerville|Sophia Zamarripa|Betty Bender");
@@ -255,7 +272,8 @@ private Q_SLOTS:
         };
         const auto last = shares(s({"--weighted", "--part", "last", "--seed", "1"}), 2000000);
         QCOMPARE(last.at(0).second, QByteArray("Smith"));
-        QVERIFY2(std::abs(last.at(0).first - 100.0 * 1.006 / 90.483) < 0.03, qPrintable(QString::number(last.at(0).first)));
+        QVERIFY2(std::abs(last.at(0).first - 100.0 * 1.006 / 90.483) < 0.03,
+                 qPrintable(QString::number(last.at(0).first)));
         QCOMPARE(last.at(1).second, QByteArray("Johnson"));
         QCOMPARE(last.at(2).second, QByteArray("Williams"));
         // Jones and Brown share 0.621 %.
@@ -277,7 +295,8 @@ private Q_SLOTS:
         const auto both = shares(s({"--weighted", "--part", "first", "--seed", "3"}), 1000000);
         for (const auto &[share, name] : both) {
             if (name == "Mary")
-                QVERIFY2(std::abs(share - 100.0 * (0.009 + 2.629) / (90.052 + 89.940)) < 0.05, qPrintable(QString::number(share)));
+                QVERIFY2(std::abs(share - 100.0 * (0.009 + 2.629) / (90.052 + 89.940)) < 0.05,
+                         qPrintable(QString::number(share)));
         }
     }
 
@@ -320,15 +339,17 @@ private Q_SLOTS:
     {
         ProgramFolder f;
         f.copyShippedDatabase();
-        const Run run = f.run(s({"generate", "--part", "first", "--gender", "male", "--unique", "--weighted", "-n", "1219",
-                                 "--seed", "3", "-o", "out.txt"}));
+        const Run run = f.run(s({"generate", "--part", "first", "--gender", "male", "--unique", "--weighted", "-n",
+                                 "1219", "--seed", "3", "-o", "out.txt"}));
         QCOMPARE(run.status, 1);
         const QRegularExpressionMatch made =
-            QRegularExpression(QStringLiteral("^quillfen: Only ([0-9]+) different names were made of the 1219 asked for: "
-                                              "100 draws in a row gave names made before.\n$"))
+            QRegularExpression(
+                QStringLiteral("^quillfen: Only ([0-9]+) different names were made of the 1219 asked for: "
+                               "100 draws in a row gave names made before.\n$"))
                 .match(QString::fromUtf8(run.err));
         QVERIFY2(made.hasMatch(), run.err.constData());
-        const QStringList lines = QString::fromUtf8(readFile(f.path(QStringLiteral("out.txt")))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines =
+            QString::fromUtf8(readFile(f.path(QStringLiteral("out.txt")))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), made.captured(1).toInt());
         QCOMPARE(QSet<QString>(lines.begin(), lines.end()).size(), lines.size());
         QVERIFY(lines.size() > 500);
@@ -337,7 +358,8 @@ private Q_SLOTS:
         const Run stats = f.run(s({"generate", "-n", "100000", "--weighted", "--seed", "1", "--stats", "-o", "s.txt"}));
         QCOMPARE(stats.status, 0);
         const QRegularExpressionMatch expected =
-            QRegularExpression(QStringLiteral("expected repeats: ([0-9.]+) % of the names\n")).match(QString::fromUtf8(stats.err));
+            QRegularExpression(QStringLiteral("expected repeats: ([0-9.]+) % of the names\n"))
+                .match(QString::fromUtf8(stats.err));
         const QRegularExpressionMatch duplicates =
             QRegularExpression(QStringLiteral("duplicates: +([0-9]+)\n")).match(QString::fromUtf8(stats.err));
         QVERIFY2(expected.hasMatch() && duplicates.hasMatch(), stats.err.constData());
@@ -354,10 +376,13 @@ private Q_SLOTS:
         two.makeDatabase();
         one.insert(QStringLiteral("system_mfirstname"), {QStringLiteral("bob"), QStringLiteral("Al")});
         one.insert(QStringLiteral("system_ffirstname"), {QStringLiteral("cy"), QStringLiteral("Élodie")});
-        one.insert(QStringLiteral("system_lastname"), {QStringLiteral("Doe"), QStringLiteral("roe"), QStringLiteral("Zoë")});
+        one.insert(QStringLiteral("system_lastname"),
+                   {QStringLiteral("Doe"), QStringLiteral("roe"), QStringLiteral("Zoë")});
         two.insert(QStringLiteral("system_mfirstname"), {QStringLiteral("AL"), QStringLiteral("Cy")});
-        two.insert(QStringLiteral("system_ffirstname"), {QStringLiteral("élodie"), QStringLiteral("BOB"), QStringLiteral("al")});
-        two.insert(QStringLiteral("system_lastname"), {QStringLiteral("ZOË"), QStringLiteral("ROE"), QStringLiteral("doe")});
+        two.insert(QStringLiteral("system_ffirstname"),
+                   {QStringLiteral("élodie"), QStringLiteral("BOB"), QStringLiteral("al")});
+        two.insert(QStringLiteral("system_lastname"),
+                   {QStringLiteral("ZOË"), QStringLiteral("ROE"), QStringLiteral("doe")});
         for (const QStringList &options : {s({}), s({"--unique"})}) {
             const QStringList arguments = s({"generate", "-n", "9", "--seed", "11"}) + options;
             const Run a = one.run(arguments);
@@ -386,7 +411,8 @@ private Q_SLOTS:
         smallLists(f);
         writeFile(f.path(QStringLiteral("firsts.txt")), "jean LUC\r\n\r\n\xC3\x9Cmit\n");
         writeFile(f.path(QStringLiteral("lasts1.txt")), "ab\r");
-        writeFile(f.path(QStringLiteral("lasts2.txt")), "\xEF\xBB\xBF" "cD\n");
+        writeFile(f.path(QStringLiteral("lasts2.txt")), "\xEF\xBB\xBF"
+                                                        "cD\n");
         const QByteArray before = digest(f.databaseFile());
         const Run run = f.run(s({"generate", "-n", "300", "--seed", "1"}) + arguments);
         QCOMPARE(run.status, 0);
@@ -459,7 +485,8 @@ private Q_SLOTS:
         QTest::newRow("csv last") << s({"--part", "last"}) << s({"--format", "csv"}) << QStringLiteral("['last']\n");
         QTest::newRow("xlsx one cell") << QStringList() << s({"--format", "xlsx"}) << QString();
         QTest::newRow("xlsx two cells") << QStringList() << s({"--format", "xlsx", "--cells", "2"}) << QString();
-        QTest::newRow("xlsx first, two cells") << s({"--part", "first"}) << s({"--format", "xlsx", "--cells", "2"}) << QString();
+        QTest::newRow("xlsx first, two cells")
+            << s({"--part", "first"}) << s({"--format", "xlsx", "--cells", "2"}) << QString();
     }
     void formats()
     {
@@ -577,8 +604,9 @@ private Q_SLOTS:
         smallLists(f);
         writeFile(f.path(QStringLiteral("a.txt")), "Ann\nBoom\nCy\n");
         // One name refused: the others are still stored.
-        execSql(f.databaseFile(), QStringLiteral("create trigger no_boom before insert on user_firstname "
-                                                 "when new.firstname = 'Boom' begin select raise(abort, 'no Boom'); end"));
+        execSql(f.databaseFile(),
+                QStringLiteral("create trigger no_boom before insert on user_firstname "
+                               "when new.firstname = 'Boom' begin select raise(abort, 'no Boom'); end"));
         Run run = f.run(s({"import", "--first", "a.txt"}));
         QCOMPARE(run.status, 1);
         QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("quillfen: a.txt: no Boom\n"));
@@ -651,14 +679,16 @@ private Q_SLOTS:
             process.start(f.program, arguments);
             QVERIFY(process.waitForStarted());
             if (arguments.contains(QStringLiteral("xlsx")))
-                QTRY_VERIFY_WITH_TIMEOUT(!folder.entryList({QStringLiteral(".out.xlsx.*")}, QDir::Files | QDir::Hidden).isEmpty(), 20000);
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    !folder.entryList({QStringLiteral(".out.xlsx.*")}, QDir::Files | QDir::Hidden).isEmpty(), 20000);
             else
                 QTest::qWait(1000);
             process.terminate();
             QVERIFY(process.waitForFinished(20000));
             QCOMPARE(process.exitStatus(), QProcess::CrashExit); // ended by the signal
         }
-        QCOMPARE(folder.entryList({QStringLiteral("*out*")}, QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.txt")});
+        QCOMPARE(folder.entryList({QStringLiteral("*out*")}, QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("out.txt")});
         QCOMPARE(readFile(f.path(QStringLiteral("out.txt"))), QByteArray("old\n"));
     }
 
@@ -682,14 +712,17 @@ private Q_SLOTS:
         smallLists(f);
         run = f.run(s({"generate", "--weighted"}));
         QCOMPARE(run.status, 1);
-        QVERIFY2(run.err.startsWith("quillfen: names.db holds no Census figures for weighted draws"), run.err.constData());
+        QVERIFY2(run.err.startsWith("quillfen: names.db holds no Census figures for weighted draws"),
+                 run.err.constData());
         // A folder that does not exist.
         run = f.run(s({"generate", "--first", "a.txt", "--last", "b.txt", "-o", "no/such/out.txt"}));
         QCOMPARE(run.status, 1);
-        run = f.run(s({"generate", "--first", "a.txt", "--last", "b.txt", "--format", "xlsx", "-o", "no/such/out.xlsx"}));
+        run =
+            f.run(s({"generate", "--first", "a.txt", "--last", "b.txt", "--format", "xlsx", "-o", "no/such/out.xlsx"}));
         QCOMPARE(run.status, 1);
         // More rows than a workbook holds: refused before anything is drawn.
-        run = f.run(s({"generate", "--first", "a.txt", "--last", "b.txt", "-n", "1048577", "--format", "xlsx", "-o", "x.xlsx"}));
+        run = f.run(s(
+            {"generate", "--first", "a.txt", "--last", "b.txt", "-n", "1048577", "--format", "xlsx", "-o", "x.xlsx"}));
         QCOMPARE(run.status, 2);
         QVERIFY(!QFile::exists(f.path(QStringLiteral("x.xlsx"))));
         QCOMPARE(QDir(f.folder()).entryList({QStringLiteral(".x.xlsx.*")}, QDir::Files | QDir::Hidden), QStringList());
@@ -700,7 +733,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("output");
         QTest::addColumn<QByteArray>("start");
-        QTest::newRow("csv") << QStringLiteral("names.csv") << QByteArray("first,last\r\nAnn Roe\r\n").replace(' ', ',');
+        QTest::newRow("csv") << QStringLiteral("names.csv")
+                             << QByteArray("first,last\r\nAnn Roe\r\n").replace(' ', ',');
         QTest::newRow("xlsx, upper case") << QStringLiteral("names.XLSX") << QByteArray("PK");
         QTest::newRow("txt") << QStringLiteral("names.txt") << QByteArray("Ann Roe\n");
         QTest::newRow("other extension") << QStringLiteral("names.list") << QByteArray("Ann Roe\n");
@@ -713,7 +747,8 @@ private Q_SLOTS:
         ProgramFolder f;
         writeFile(f.path(QStringLiteral("a.txt")), "ann\n");
         writeFile(f.path(QStringLiteral("b.txt")), "roe\n");
-        const Run run = f.run(s({"generate", "-n", "1", "--first", "a.txt", "--last", "b.txt", "-o"}) + QStringList{output});
+        const Run run =
+            f.run(s({"generate", "-n", "1", "--first", "a.txt", "--last", "b.txt", "-o"}) + QStringList{output});
         QCOMPARE(run.status, 0);
         QVERIFY2(readFile(f.path(output)).startsWith(start), readFile(f.path(output)).left(40).constData());
     }
@@ -751,16 +786,20 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("err");
         QTest::newRow("user list without last names")
-            << s({"--source", "user"}) << "quillfen: The last-name list (user list) has no names; nothing was written.\n";
-        QTest::newRow("unique, user list") << s({"--source", "user", "--unique"})
-                                           << "quillfen: The last-name list (user list) has no names; nothing was written.\n";
+            << s({"--source", "user"})
+            << "quillfen: The last-name list (user list) has no names; nothing was written.\n";
+        QTest::newRow("unique, user list")
+            << s({"--source", "user", "--unique"})
+            << "quillfen: The last-name list (user list) has no names; nothing was written.\n";
         QTest::newRow("empty file") << s({"--first", "empty.txt"})
                                     << "quillfen: The first-name list (empty.txt) has no names; nothing was written.\n";
-        QTest::newRow("blank lines and apostrophes") << s({"--last", "blank.txt", "--part", "last"})
-                                                     << "quillfen: The last-name list (blank.txt) has no names; nothing "
-                                                        "was written.\n";
-        QTest::newRow("middle initial") << s({"--source", "user", "--middle", "initial"})
-                             << "quillfen: The last-name list (user list) has no names; nothing was written.\n";
+        QTest::newRow("blank lines and apostrophes")
+            << s({"--last", "blank.txt", "--part", "last"})
+            << "quillfen: The last-name list (blank.txt) has no names; nothing "
+               "was written.\n";
+        QTest::newRow("middle initial") << s(
+            {"--source", "user", "--middle",
+             "initial"}) << "quillfen: The last-name list (user list) has no names; nothing was written.\n";
     }
     void emptyLists()
     {
@@ -793,10 +832,12 @@ private Q_SLOTS:
         ::close(descriptor);
         writeFile(f.path(QStringLiteral("b.txt")), "roe\n");
 
-        Run run = f.shell(QStringLiteral("exec \"$0\" generate -n 1 --first \"$(printf 'files/\\377\\376.txt')\" --last b.txt"));
+        Run run = f.shell(
+            QStringLiteral("exec \"$0\" generate -n 1 --first \"$(printf 'files/\\377\\376.txt')\" --last b.txt"));
         QCOMPARE(run.status, 0);
         QCOMPARE(run.out, QByteArray("Xy Roe\n"));
-        run = f.shell(QStringLiteral("exec \"$0\" generate --first \"$(printf 'files/\\377\\375\\033.txt')\" --last b.txt"));
+        run = f.shell(
+            QStringLiteral("exec \"$0\" generate --first \"$(printf 'files/\\377\\375\\033.txt')\" --last b.txt"));
         QCOMPARE(run.status, 1);
         QCOMPARE(run.err, QByteArray("quillfen: No such file or directory: 'files/\\xff\\xfd\\x1b.txt'\n"));
         run = f.shell(QStringLiteral("exec \"$0\" import --last \"$(printf 'files/\\377\\376.txt')\""));
@@ -822,7 +863,8 @@ private Q_SLOTS:
         smallLists(f);
         writeFile(f.path(QStringLiteral("big.txt")), QByteArray(20 << 20, 'x') + "\nAfter\n");
         writeFile(f.path(QStringLiteral("b.txt")), "roe\n");
-        Run run = f.shell(QStringLiteral("ulimit -v 200000 && exec \"$0\" generate -n 40 --part first --first big.txt"));
+        Run run =
+            f.shell(QStringLiteral("ulimit -v 200000 && exec \"$0\" generate -n 40 --part first --first big.txt"));
         QCOMPARE(run.status, 0);
         QSet<QByteArray> names;
         for (const QByteArray &line : run.out.split('\n'))
@@ -833,7 +875,8 @@ private Q_SLOTS:
         QVERIFY2(run.out.contains("2 first names stored, 0 blank lines skipped, 0 apostrophe-only lines skipped, "
                                   "1 name cut to 50 characters"),
                  run.out.constData());
-        QCOMPARE(f.rows(QStringLiteral("user_firstname")).mid(2), (QStringList{QString(50, QLatin1Char('x')), QStringLiteral("After")}));
+        QCOMPARE(f.rows(QStringLiteral("user_firstname")).mid(2),
+                 (QStringList{QString(50, QLatin1Char('x')), QStringLiteral("After")}));
     }
 
     // Without a display and without arguments: one line that says so, not a crash.
@@ -845,7 +888,8 @@ private Q_SLOTS:
         QCOMPARE(run.status, 1);
         QCOMPARE(run.out, QByteArray());
         QCOMPARE(run.err.count('\n'), 1);
-        QVERIFY2(run.err.startsWith("quillfen: no display found") && run.err.contains("quillfen --help"), run.err.constData());
+        QVERIFY2(run.err.startsWith("quillfen: no display found") && run.err.contains("quillfen --help"),
+                 run.err.constData());
     }
 
     // The progress line on a terminal never gets into the names: it is not
@@ -857,30 +901,31 @@ private Q_SLOTS:
         writeFile(f.path(QStringLiteral("a.txt")), "ann\n");
         writeFile(f.path(QStringLiteral("b.txt")), "roe\n");
         // The names are read slowly, so that the run takes over a second.
-        const QString script = QStringLiteral(
-            "import os,pty,subprocess,sys,time\n"
-            "m,s=pty.openpty()\n"
-            "shared=sys.argv[1]=='shared'\n"
-            "p=subprocess.Popen(sys.argv[2:],stdout=s if shared else subprocess.PIPE,stderr=s,stdin=subprocess.DEVNULL)\n"
-            "os.close(s)\n"
-            "names=[]\n"
-            "def read(f):\n"
-            "  try: return os.read(f,4096)\n"
-            "  except OSError: return b''\n"
-            "while True:\n"
-            "  d=read(m if shared else p.stdout.fileno())\n"
-            "  if not d: break\n"
-            "  names.append(d); time.sleep(0.003)\n"
-            "p.wait()\n"
-            "terminal=[]\n"
-            "while not shared:\n"
-            "  d=read(m)\n"
-            "  if not d: break\n"
-            "  terminal.append(d)\n"
-            "sys.stdout.buffer.write(b''.join(names if shared else terminal))\n"
-            "sys.exit(p.returncode)\n");
-        const QStringList command = QStringList{f.program} + s({"generate", "-n", "300000", "--first"})
-                                  + QStringList{f.path(QStringLiteral("a.txt")), QStringLiteral("--last"), f.path(QStringLiteral("b.txt"))};
+        const QString script = QStringLiteral("import os,pty,subprocess,sys,time\n"
+                                              "m,s=pty.openpty()\n"
+                                              "shared=sys.argv[1]=='shared'\n"
+                                              "p=subprocess.Popen(sys.argv[2:],stdout=s if shared else "
+                                              "subprocess.PIPE,stderr=s,stdin=subprocess.DEVNULL)\n"
+                                              "os.close(s)\n"
+                                              "names=[]\n"
+                                              "def read(f):\n"
+                                              "  try: return os.read(f,4096)\n"
+                                              "  except OSError: return b''\n"
+                                              "while True:\n"
+                                              "  d=read(m if shared else p.stdout.fileno())\n"
+                                              "  if not d: break\n"
+                                              "  names.append(d); time.sleep(0.003)\n"
+                                              "p.wait()\n"
+                                              "terminal=[]\n"
+                                              "while not shared:\n"
+                                              "  d=read(m)\n"
+                                              "  if not d: break\n"
+                                              "  terminal.append(d)\n"
+                                              "sys.stdout.buffer.write(b''.join(names if shared else terminal))\n"
+                                              "sys.exit(p.returncode)\n");
+        const QStringList command =
+            QStringList{f.program} + s({"generate", "-n", "300000", "--first"})
+            + QStringList{f.path(QStringLiteral("a.txt")), QStringLiteral("--last"), f.path(QStringLiteral("b.txt"))};
         const Run shared = python(script, QStringList{QStringLiteral("shared")} + command);
         QVERIFY2(shared.status == 0, shared.err.constData());
         QVERIFY(shared.out == QByteArray("Ann Roe\r\n").repeated(300000));

@@ -72,7 +72,7 @@ QStringList tabStops(int presses)
     for (int i = 0; i < presses; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget *now = QApplication::focusWidget();
-        stops << (!now ? QStringLiteral("(none)")
+        stops << (!now                          ? QStringLiteral("(none)")
                   : now->objectName().isEmpty() ? QStringLiteral("?") + QLatin1String(now->metaObject()->className())
                                                 : now->objectName());
     }
@@ -307,8 +307,10 @@ private Q_SLOTS:
         };
         QCOMPARE(iface(form.get())->role(), QAccessible::Window);
         QCOMPARE(iface(form.get())->text(QAccessible::Name), QStringLiteral("Quillfen"));
-        QCOMPARE(iface(control<QTreeView>(form.get(), "ListView1"))->text(QAccessible::Name), QStringLiteral("First Names"));
-        QCOMPARE(iface(control<QTreeView>(form.get(), "ListView2"))->text(QAccessible::Name), QStringLiteral("Last Names"));
+        QCOMPARE(iface(control<QTreeView>(form.get(), "ListView1"))->text(QAccessible::Name),
+                 QStringLiteral("First Names"));
+        QCOMPARE(iface(control<QTreeView>(form.get(), "ListView2"))->text(QAccessible::Name),
+                 QStringLiteral("Last Names"));
         QAccessibleInterface *bar = iface(control<QProgressBar>(form.get(), "ProgressBar1"));
         QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Progress"));
         QVERIFY(bar->valueInterface());
@@ -317,13 +319,15 @@ private Q_SLOTS:
         const struct {
             const char *option;
             const char *group;
-        } labels[] = {{"Option1", "Gender Options (Marnek's List Only)"}, {"Option3", "Gender Options (Marnek's List Only)"},
+        } labels[] = {{"Option1", "Gender Options (Marnek's List Only)"},
+                      {"Option3", "Gender Options (Marnek's List Only)"},
                       {"Option9", "List Options"},
                       {"Option8", "List Options"},
                       {"Option5", "Part Of Name"}};
         for (const auto &[option, group] : labels) {
             QStringList labelledBy;
-            for (const auto &[other, relation] : iface(control<QRadioButton>(form.get(), option))->relations(QAccessible::Label))
+            for (const auto &[other, relation] :
+                 iface(control<QRadioButton>(form.get(), option))->relations(QAccessible::Label))
                 labelledBy << other->text(QAccessible::Name);
             QCOMPARE(labelledBy, QStringList{QString::fromUtf8(group)});
         }
@@ -345,20 +349,47 @@ private Q_SLOTS:
     // into the same tables, once.
     void undoRemoval_data()
     {
-        QTest::addColumn<QString>("source");   // option that picks the list
-        QTest::addColumn<QString>("gender");   // option, or empty
-        QTest::addColumn<QString>("list");     // list to select in
-        QTest::addColumn<QString>("button");   // Delete or Clear of that list
+        QTest::addColumn<QString>("source"); // option that picks the list
+        QTest::addColumn<QString>("gender"); // option, or empty
+        QTest::addColumn<QString>("list"); // list to select in
+        QTest::addColumn<QString>("button"); // Delete or Clear of that list
         QTest::addColumn<QString>("selected"); // listed text to select
-        QTest::newRow("first name, both") << "Option9" << "Option1" << "ListView1" << "PushButton4" << "Ann";
-        QTest::newRow("first name, male") << "Option9" << "Option2" << "ListView1" << "PushButton4" << "Ann";
-        QTest::newRow("first name, female") << "Option9" << "Option3" << "ListView1" << "PushButton4" << "Ann";
-        QTest::newRow("last name with apostrophe") << "Option9" << "Option1" << "ListView2" << "PushButton3" << "O'Neil";
+        QTest::newRow("first name, both") << "Option9"
+                                          << "Option1"
+                                          << "ListView1"
+                                          << "PushButton4"
+                                          << "Ann";
+        QTest::newRow("first name, male") << "Option9"
+                                          << "Option2"
+                                          << "ListView1"
+                                          << "PushButton4"
+                                          << "Ann";
+        QTest::newRow("first name, female") << "Option9"
+                                            << "Option3"
+                                            << "ListView1"
+                                            << "PushButton4"
+                                            << "Ann";
+        QTest::newRow("last name with apostrophe") << "Option9"
+                                                   << "Option1"
+                                                   << "ListView2"
+                                                   << "PushButton3"
+                                                   << "O'Neil";
         // Stored as ılgaz and ILGAZ, two names to the collation, both listed as Ilgaz.
-        QTest::newRow("last name equal only as listed") << "Option9" << "Option1" << "ListView2" << "PushButton3"
+        QTest::newRow("last name equal only as listed") << "Option9"
+                                                        << "Option1"
+                                                        << "ListView2"
+                                                        << "PushButton3"
                                                         << "Ilgaz";
-        QTest::newRow("clear user first names") << "Option8" << "" << "ListView1" << "PushButton4" << "Uma";
-        QTest::newRow("clear user last names") << "Option8" << "" << "ListView2" << "PushButton3" << "Ulm";
+        QTest::newRow("clear user first names") << "Option8"
+                                                << ""
+                                                << "ListView1"
+                                                << "PushButton4"
+                                                << "Uma";
+        QTest::newRow("clear user last names") << "Option8"
+                                               << ""
+                                               << "ListView2"
+                                               << "PushButton3"
+                                               << "Ulm";
     }
     void undoRemoval()
     {
@@ -371,9 +402,11 @@ private Q_SLOTS:
         f.makeDatabase();
         // Stored spellings differ from the listed proper case.
         f.insert(QStringLiteral("system_mfirstname"), {QStringLiteral("ANN"), QStringLiteral("Bob")});
-        f.insert(QStringLiteral("system_ffirstname"), {QStringLiteral("ann"), QStringLiteral("Cy"), QStringLiteral("aNN")});
-        f.insert(QStringLiteral("system_lastname"), {QStringLiteral("o'neil"), QStringLiteral("Roe"), QStringLiteral("O'NEIL"),
-                                                     QStringLiteral("\u0131lgaz"), QStringLiteral("ILGAZ")});
+        f.insert(QStringLiteral("system_ffirstname"),
+                 {QStringLiteral("ann"), QStringLiteral("Cy"), QStringLiteral("aNN")});
+        f.insert(QStringLiteral("system_lastname"),
+                 {QStringLiteral("o'neil"), QStringLiteral("Roe"), QStringLiteral("O'NEIL"),
+                  QStringLiteral("\u0131lgaz"), QStringLiteral("ILGAZ")});
         f.insert(QStringLiteral("user_firstname"), {QStringLiteral("uma"), QStringLiteral("Vic")});
         f.insert(QStringLiteral("user_lastname"), {QStringLiteral("ULM"), QStringLiteral("Wu")});
         const QStringList tables{QStringLiteral("system_mfirstname"), QStringLiteral("system_ffirstname"),
@@ -417,7 +450,8 @@ private Q_SLOTS:
     {
         Fixture f;
         fill(f);
-        f.insert(QStringLiteral("user_firstname"), {QStringLiteral("Ada"), QStringLiteral("Bea"), QStringLiteral("Cy")});
+        f.insert(QStringLiteral("user_firstname"),
+                 {QStringLiteral("Ada"), QStringLiteral("Bea"), QStringLiteral("Cy")});
         auto form = shownMainWindow(f);
         control<QRadioButton>(form.get(), "Option8")->click();
         control<QPushButton>(form.get(), "PushButton4")->click(); // Clear
@@ -485,7 +519,8 @@ private Q_SLOTS:
         // Nothing removed yet: nothing happens.
         QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(f.dialogs.shown.isEmpty());
-        QCOMPARE(f.rows(QStringLiteral("system_lastname")), (QStringList{QStringLiteral("Roe"), QStringLiteral("Doe")}));
+        QCOMPARE(f.rows(QStringLiteral("system_lastname")),
+                 (QStringList{QStringLiteral("Roe"), QStringLiteral("Doe")}));
 
         auto *last = control<QTreeView>(form.get(), "ListView2");
         auto *remove = control<QPushButton>(form.get(), "PushButton3");
@@ -524,8 +559,9 @@ private Q_SLOTS:
             QVERIFY(!form->scrollArea());
             QCOMPARE(form->size(), QSize(536, 731));
 
-            const QByteArray output = runTestAgain(QStringLiteral("smallScreen"),
-                                                   {QStringLiteral("QT_SCALE_FACTOR=2"), QStringLiteral("QUILLFEN_SMALL_SCREEN=1")});
+            const QByteArray output =
+                runTestAgain(QStringLiteral("smallScreen"),
+                             {QStringLiteral("QT_SCALE_FACTOR=2"), QStringLiteral("QUILLFEN_SMALL_SCREEN=1")});
             QVERIFY2(output.contains("PASS   : TestDesktop::smallScreen()"), output.constData());
             return;
         }
@@ -607,8 +643,9 @@ private Q_SLOTS:
         if (small)
             return;
 
-        const QByteArray output = runTestAgain(QStringLiteral("smallScreenKeepsTabOrderAndFonts"),
-                                               {QStringLiteral("QT_SCALE_FACTOR=2"), QStringLiteral("QUILLFEN_SMALL_SCREEN=1")});
+        const QByteArray output =
+            runTestAgain(QStringLiteral("smallScreenKeepsTabOrderAndFonts"),
+                         {QStringLiteral("QT_SCALE_FACTOR=2"), QStringLiteral("QUILLFEN_SMALL_SCREEN=1")});
         QVERIFY2(output.contains("PASS   : TestDesktop::smallScreenKeepsTabOrderAndFonts()"), output.constData());
     }
 
@@ -687,16 +724,18 @@ private Q_SLOTS:
         // Two files from two folders onto the last-name panel.
         QVERIFY(drop("Frame5", {QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}));
         QCOMPARE(f.rows(QStringLiteral("user_lastname")),
-                 (QStringList{QStringLiteral("Ulm"), QStringLiteral("Quinn"), QStringLiteral("Rhea"), QStringLiteral("O'Brien")}));
+                 (QStringList{QStringLiteral("Ulm"), QStringLiteral("Quinn"), QStringLiteral("Rhea"),
+                              QStringLiteral("O'Brien")}));
         QCOMPARE(form->lastNames().texts(), (QStringList{QStringLiteral("O'brien"), QStringLiteral("Quinn"),
-                                                          QStringLiteral("Rhea"), QStringLiteral("Ulm")}));
+                                                         QStringLiteral("Rhea"), QStringLiteral("Ulm")}));
         QVERIFY(f.rows(QStringLiteral("user_firstname")).isEmpty());
         QVERIFY(f.dialogs.shown.isEmpty());
         QVERIFY(!form->isBusy());
 
         // Onto the first-name list, the same file as "Load First Names From File" would.
         QVERIFY(drop("ListView1", {QUrl::fromLocalFile(a)}));
-        QCOMPARE(f.rows(QStringLiteral("user_firstname")), (QStringList{QStringLiteral("Quinn"), QStringLiteral("Rhea")}));
+        QCOMPARE(f.rows(QStringLiteral("user_firstname")),
+                 (QStringList{QStringLiteral("Quinn"), QStringLiteral("Rhea")}));
 
         // Not taken: web addresses, folders, nothing.
         QVERIFY(!drop("Frame6", {QUrl(QStringLiteral("https://example.org/names.txt"))}));

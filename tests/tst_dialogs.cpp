@@ -38,8 +38,7 @@ struct ShownTitle : QPlatformWindow {
 
 // Runs answer on the modal dialog of type T as soon as it is open. A dialog
 // that never comes up fails the test instead of hanging it.
-template <typename T>
-void whenOpen(std::function<void(T *)> answer, bool *seen)
+template <typename T> void whenOpen(std::function<void(T *)> answer, bool *seen)
 {
     *seen = false;
     QTimer::singleShot(0, [answer, seen] {
@@ -144,7 +143,8 @@ private Q_SLOTS:
                 box->accept();
             },
             &seen);
-        QCOMPARE(dialogs.inputBox(nullptr, QStringLiteral("Input first name: "), kProductName), QStringLiteral(" Ann "));
+        QCOMPARE(dialogs.inputBox(nullptr, QStringLiteral("Input first name: "), kProductName),
+                 QStringLiteral(" Ann "));
         QVERIFY(seen);
         QCOMPARE(title, kProductName);
         QCOMPARE(windowSystemTitle, kProductName);
@@ -218,7 +218,8 @@ private Q_SLOTS:
         const QString one = dialogs.openFiles(nullptr, title, filter, QString());
         QVERIFY(seen);
         QVERIFY(!one.contains(QChar(u'\0')));
-        QCOMPARE(QFileInfo(one).canonicalFilePath(), QFileInfo(dir.filePath(QStringLiteral("c.csv"))).canonicalFilePath());
+        QCOMPARE(QFileInfo(one).canonicalFilePath(),
+                 QFileInfo(dir.filePath(QStringLiteral("c.csv"))).canonicalFilePath());
 
         // Cancel: the empty text.
         choose(QString());

@@ -37,8 +37,8 @@ private Q_SLOTS:
         QTest::newRow("long loses words until it fits")
             << QStringLiteral("Quillfen Random Personal Name Generator For Every Desktop")
             << QStringLiteral("Quillfen Random Personal Name Generator");
-        QTest::newRow("long first word after cuts") << (QString(45, QLatin1Char('a')) + QStringLiteral(" b"))
-                                                   << QString(40, QLatin1Char('a'));
+        QTest::newRow("long first word after cuts")
+            << (QString(45, QLatin1Char('a')) + QStringLiteral(" b")) << QString(40, QLatin1Char('a'));
     }
     void applicationTitle()
     {
@@ -124,7 +124,8 @@ private Q_SLOTS:
         const QString path = f.configFolder() + QStringLiteral("/Tavrin.conf");
         // Every rewrite puts a new file in the old one's place.
         const auto inode = [&] {
-            struct stat info {};
+            struct stat info {
+            };
             ::stat(QFile::encodeName(path).constData(), &info);
             return info.st_ino;
         };
@@ -145,8 +146,8 @@ private Q_SLOTS:
         const QByteArray other = "[Other]\nsemi=a;b\npath=/home/j\xf6rg/caf\xe9\nlist=\"a, b\", c\nzeta=1\nalpha=2\n";
         QTest::newRow("no file") << QByteArray() << QStringLiteral("Option1") << QStringLiteral("True")
                                  << QByteArray("[Quillfen]\nOption1=True\n");
-        QTest::newRow("other program's section") << other << QStringLiteral("Option1") << QStringLiteral("True")
-                                                 << other + "\n[Quillfen]\nOption1=True\n";
+        QTest::newRow("other program's section")
+            << other << QStringLiteral("Option1") << QStringLiteral("True") << other + "\n[Quillfen]\nOption1=True\n";
         QTest::newRow("own key in place")
             << "; kept\n[Quillfen]\nOption2=False\nOption1=False\n\n" + other << QStringLiteral("Option1")
             << QStringLiteral("True") << "; kept\n[Quillfen]\nOption2=False\nOption1=True\n\n" + other;
@@ -162,8 +163,9 @@ private Q_SLOTS:
         QTest::newRow("CR LF lines") << QByteArray("[Other]\r\nx=1\r\n") << QStringLiteral("Option9")
                                      << QStringLiteral("False")
                                      << QByteArray("[Other]\r\nx=1\r\n\r\n[Quillfen]\r\nOption9=False\r\n");
-        QTest::newRow("comment after the value") << QByteArray("[Quillfen]\nText1=5 ; five\n") << QStringLiteral("Text1")
-                                                 << QStringLiteral("6") << QByteArray("[Quillfen]\nText1=6; five\n");
+        QTest::newRow("comment after the value")
+            << QByteArray("[Quillfen]\nText1=5 ; five\n") << QStringLiteral("Text1") << QStringLiteral("6")
+            << QByteArray("[Quillfen]\nText1=6; five\n");
         QTest::newRow("last of two sections")
             << QByteArray("[Quillfen]\nText1=1\n[Other]\nText1=x\n[Quillfen]\nText1=2\n") << QStringLiteral("Text1")
             << QStringLiteral("3") << QByteArray("[Quillfen]\nText1=1\n[Other]\nText1=x\n[Quillfen]\nText1=3\n");
@@ -194,7 +196,8 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), after);
         QCOMPARE(settings.text(key, {}), value);
         // Nothing left beside it.
-        QCOMPARE(QDir(f.configFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Tavrin.conf")});
+        QCOMPARE(QDir(f.configFolder()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("Tavrin.conf")});
     }
 
     // Values read and written as QSettings reads and writes them, so that the
@@ -202,11 +205,31 @@ private Q_SLOTS:
     void settingsReadAsBefore_data()
     {
         QTest::addColumn<QByteArray>("line");
-        for (const char *line :
-             {"v=plain", "v=", "v=  spaced  ", "v=\"quoted, with comma\"", "v=a, b ,c", "v=a;comment", "v=\"a;b\"",
-              "v=@@at", "v=@Invalid()", "v=@ByteArray(bytes)", "v=tab\\there\\n", "v=\\x41\\x3b1", "v=\\101\\0",
-              "v=caf\xc3\xa9", "v=\"a\" b", "v = spaced key", "v=\"x\", \"y\"", "v=\"\"", "v=end\\", "v=\\x",
-              "v=\"open quote\nnext line\"", "v=back\\\nslash", "v=@Rect(1 2 3 4)", "v=@@a, b", "v=@x, b"})
+        for (const char *line : {"v=plain",
+                                 "v=",
+                                 "v=  spaced  ",
+                                 "v=\"quoted, with comma\"",
+                                 "v=a, b ,c",
+                                 "v=a;comment",
+                                 "v=\"a;b\"",
+                                 "v=@@at",
+                                 "v=@Invalid()",
+                                 "v=@ByteArray(bytes)",
+                                 "v=tab\\there\\n",
+                                 "v=\\x41\\x3b1",
+                                 "v=\\101\\0",
+                                 "v=caf\xc3\xa9",
+                                 "v=\"a\" b",
+                                 "v = spaced key",
+                                 "v=\"x\", \"y\"",
+                                 "v=\"\"",
+                                 "v=end\\",
+                                 "v=\\x",
+                                 "v=\"open quote\nnext line\"",
+                                 "v=back\\\nslash",
+                                 "v=@Rect(1 2 3 4)",
+                                 "v=@@a, b",
+                                 "v=@x, b"})
             QTest::newRow(line) << QByteArray(line);
     }
     void settingsReadAsBefore()
@@ -234,8 +257,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("value");
         for (const char16_t *value :
-             {u"", u"100", u"/home/user/Desktop/", u"/a, b/", u"a=b", u"x;y", u" lead", u"trail ", u"@home",
-              u"@@two", u"quote\"s", u"back\\slash", u"tab\there", u"line\nbreak", u"\x01\x02x", u"nul\0" "1",
+             {u"", u"100", u"/home/user/Desktop/", u"/a, b/", u"a=b", u"x;y", u" lead", u"trail ", u"@home", u"@@two",
+              u"quote\"s", u"back\\slash", u"tab\there", u"line\nbreak", u"\x01\x02x",
+              u"nul\0"
+              "1",
               u"caf\u00e9 \u0130stanbul \U0001F600", u"\u007f del", u"@ByteArray(x)"})
             QTest::newRow(QString::fromUtf16(value).toUtf8().constData()) << QString::fromUtf16(value);
     }
@@ -251,8 +276,9 @@ private Q_SLOTS:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(ini::withValue(QByteArray(), QStringLiteral("Quillfen"), QStringLiteral("v"), value), file.readAll());
-        QCOMPARE(ini::value(ini::escaped(value).prepend("[Quillfen]\nv="), QStringLiteral("Quillfen"), QStringLiteral("v")),
-                 value);
+        QCOMPARE(
+            ini::value(ini::escaped(value).prepend("[Quillfen]\nv="), QStringLiteral("Quillfen"), QStringLiteral("v")),
+            value);
     }
 
     // Written at once: a symlinked file stays a symlink and its target is
@@ -286,7 +312,8 @@ private Q_SLOTS:
         const QString folderInstead = g.configFolder() + QStringLiteral("/Tavrin.conf");
         QVERIFY(QDir().mkpath(folderInstead));
         try {
-            g.settings.write(QStringLiteral("Tavrin"), QStringLiteral("Quillfen"), QStringLiteral("Text1"), QStringLiteral("5"));
+            g.settings.write(QStringLiteral("Tavrin"), QStringLiteral("Quillfen"), QStringLiteral("Text1"),
+                             QStringLiteral("5"));
             QFAIL("wrote over a folder");
         } catch (const Failure &failure) {
             QCOMPARE(failure.description(), QStringLiteral("Could not write the settings file %1.").arg(folderInstead));
@@ -310,8 +337,9 @@ private Q_SLOTS:
 
     void errorBoxText()
     {
-        QCOMPARE(quillfen::errorBoxText(QStringLiteral("Disk full"), QStringLiteral("Pelmora2021/08/31.Form2.PushButton2_Click"),
-                                        118, QStringLiteral("help@example.org")),
+        QCOMPARE(quillfen::errorBoxText(QStringLiteral("Disk full"),
+                                        QStringLiteral("Pelmora2021/08/31.Form2.PushButton2_Click"), 118,
+                                        QStringLiteral("help@example.org")),
                  QStringLiteral("Disk full\r\nin Pelmora2021/08/31.Form2.PushButton2_Click at line 118\r\r"
                                 "Please email screenshot of this message to help@example.org"));
         QCOMPARE(errorTag(QStringLiteral("Form1"), QStringLiteral("Form_Load")),
@@ -350,8 +378,10 @@ private Q_SLOTS:
         QVERIFY(!op.step(192, [] { throw Failure(QStringLiteral("close failed")); }));
         const QStringList boxes = f.dialogs.messages();
         QCOMPARE(boxes.size(), 3);
-        QVERIFY(boxes.at(0).startsWith(QStringLiteral("insert refused\r\nin Pelmora2021/08/31.Main.FileToListview at line 134\r")));
-        QVERIFY(boxes.at(1).startsWith(QStringLiteral("read failed\r\nin Pelmora2021/08/31.Main.FileToListview at line 110\r")));
+        QVERIFY(boxes.at(0).startsWith(
+            QStringLiteral("insert refused\r\nin Pelmora2021/08/31.Main.FileToListview at line 134\r")));
+        QVERIFY(boxes.at(1).startsWith(
+            QStringLiteral("read failed\r\nin Pelmora2021/08/31.Main.FileToListview at line 110\r")));
         QVERIFY(boxes.at(2).contains(QStringLiteral(" at line 192\r")));
     }
 };

@@ -183,7 +183,8 @@ private Q_SLOTS:
         // The user list has first names only: the last name stays empty.
         QTest::newRow("empty last panel") << QStringLiteral("Option4") << true
                                           << QStringList{QStringLiteral("Maryann "), QStringLiteral("Jean-luc ")};
-        QTest::newRow("empty panel, last only") << QStringLiteral("Option6") << true << QStringList{QString(), QString()};
+        QTest::newRow("empty panel, last only")
+            << QStringLiteral("Option6") << true << QStringList{QString(), QString()};
     }
     void exactRows()
     {
@@ -242,12 +243,13 @@ private Q_SLOTS:
         auto form = f.loadMainWindow();
         control<QPushButton>(form.get(), "PushButton8")->click();
         QCOMPARE(f.dialogs.messages().size(), 1);
-        QCOMPARE(f.dialogs.messages().first().toUtf8(),
-                 QByteArray("You have two options for generating: \r\r"
-                            "1. You can generate from Marnek's List which contains my collection of first and last names."
-                            "\r\r"
-                            "2. You can generate using your User List. In this case, names can be loaded from a text "
-                            "file or added one at a time."));
+        QCOMPARE(
+            f.dialogs.messages().first().toUtf8(),
+            QByteArray("You have two options for generating: \r\r"
+                       "1. You can generate from Marnek's List which contains my collection of first and last names."
+                       "\r\r"
+                       "2. You can generate using your User List. In this case, names can be loaded from a text "
+                       "file or added one at a time."));
         QCOMPARE(f.dialogs.shown.first().title, QStringLiteral("Quillfen"));
     }
 

@@ -115,7 +115,9 @@ Imported importLastNames(const Fixture &f, const QString &path)
 {
     Imported imported;
     imported.report = importNameFile(f.databaseFile(), path, ImportKind::LastNames, NameSource::User,
-                                     [&](int line, const QString &description) { imported.failures.append({line, description}); });
+                                     [&](int line, const QString &description) {
+                                         imported.failures.append({line, description});
+                                     });
     return imported;
 }
 
@@ -176,18 +178,20 @@ private Q_SLOTS:
                                << QStringList{QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy"),
                                               QStringLiteral("Dee")};
         QTest::newRow("blank lines") << QByteArray("\r\n\r\nAnn\n\n\r\rBob\r\n\r\n") << annBob;
-        QTest::newRow("spaces and tabs kept") << QByteArray("  Ann \n   \nA\tB")
-                                              << QStringList{QStringLiteral("  Ann "), QStringLiteral("   "),
-                                                             QStringLiteral("A\tB")};
-        QTest::newRow("apostrophes kept, none alone") << QByteArray("O'Brien\n'''\n'\r\n''")
-                                                      << QStringList{QStringLiteral("O'Brien")};
+        QTest::newRow("spaces and tabs kept")
+            << QByteArray("  Ann \n   \nA\tB")
+            << QStringList{QStringLiteral("  Ann "), QStringLiteral("   "), QStringLiteral("A\tB")};
+        QTest::newRow("apostrophes kept, none alone")
+            << QByteArray("O'Brien\n'''\n'\r\n''") << QStringList{QStringLiteral("O'Brien")};
         QTest::newRow("NUL dropped") << QByteArray("An\0n\n\0\0\n\0\r\nB\0ob", 15) << annBob;
         QTest::newRow("8 bits with a NUL") << QByteArray("Ann\0Bob\n", 8) << QStringList{QStringLiteral("AnnBob")};
-        QTest::newRow("duplicates kept") << QByteArray("Ann\nAnn\n") << QStringList{QStringLiteral("Ann"), QStringLiteral("Ann")};
+        QTest::newRow("duplicates kept") << QByteArray("Ann\nAnn\n")
+                                         << QStringList{QStringLiteral("Ann"), QStringLiteral("Ann")};
         QTest::newRow("empty file") << QByteArray() << QStringList();
         const QStringList accented{QStringLiteral("Zoë"), QStringLiteral("Émile")};
         QTest::newRow("UTF-8") << QStringLiteral("Zoë\r\nÉmile").toUtf8() << accented;
-        QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF") + QStringLiteral("Zoë\r\nÉmile").toUtf8() << accented;
+        QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF") + QStringLiteral("Zoë\r\nÉmile").toUtf8()
+                                         << accented;
         QByteArray le("\xFF\xFE");
         QByteArray be("\xFE\xFF");
         for (QChar c : QStringLiteral("Zoë\r\nÉmile\r\n")) {
@@ -205,9 +209,11 @@ private Q_SLOTS:
             << chinese << QStringList{QStringLiteral("王伟"), QStringLiteral("李娜"), QStringLiteral("张")};
         QTest::newRow("one bad byte costs one name")
             << QByteArray("Zo\xC3\xAB\r\nCaf\xE9\r\n\xC3\x89mile\r\n\x8A\x65rif")
-            << QStringList{QStringLiteral("Zoë"), QStringLiteral("Café"), QStringLiteral("Émile"), QStringLiteral("Šerif")};
+            << QStringList{QStringLiteral("Zoë"), QStringLiteral("Café"), QStringLiteral("Émile"),
+                           QStringLiteral("Šerif")};
         QTest::newRow("Windows-1252") << QByteArray("Zo\xEB\n\xC9mile\n\x8A\x65rif")
-                                      << QStringList{QStringLiteral("Zoë"), QStringLiteral("Émile"), QStringLiteral("Šerif")};
+                                      << QStringList{QStringLiteral("Zoë"), QStringLiteral("Émile"),
+                                                     QStringLiteral("Šerif")};
     }
     void nameFiles()
     {
@@ -294,8 +300,8 @@ private Q_SLOTS:
             longest = std::max(longest, name.size());
             return true;
         });
-        const QStringList expected = start.isEmpty() ? QStringList{QStringLiteral("After")}
-                                                     : QStringList{start, QStringLiteral("After")};
+        const QStringList expected =
+            start.isEmpty() ? QStringList{QStringLiteral("After")} : QStringList{start, QStringLiteral("After")};
         QCOMPARE(names, expected);
         // Longer than the cut, so that it counts as cut; held in far less than the line.
         if (!start.isEmpty())
@@ -334,7 +340,9 @@ private Q_SLOTS:
         QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << QStringLiteral("\\xc0\\xaf");
         QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << QStringLiteral("\\xed\\xa0\\x80");
         QTest::newRow("controls") << QByteArray("a\nb\x1B[31m\x7F") << QStringLiteral("a\\x0ab\\x1b[31m\\x7f");
-        QTest::newRow("C1 control") << QByteArray("a\xC2\x9B" "1") << QStringLiteral("a\\xc2\\x9b1");
+        QTest::newRow("C1 control") << QByteArray("a\xC2\x9B"
+                                                  "1")
+                                    << QStringLiteral("a\\xc2\\x9b1");
         QTest::newRow("empty") << QByteArray() << QString();
     }
     void shownPath()
@@ -363,8 +371,8 @@ private Q_SLOTS:
         QCOMPARE(open.extra, QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|"));
         QCOMPARE(f.dialogs.messages(), QStringList{QStringLiteral("File not found")});
         QCOMPARE(f.rows(QStringLiteral("system_ffirstname")),
-                 (QStringList{QStringLiteral("KIM"), QStringLiteral("Zoe"), QStringLiteral("Quinn"), QString(50, QLatin1Char('x')),
-                              QStringLiteral("Rhea"), QStringLiteral("Quinn")}));
+                 (QStringList{QStringLiteral("KIM"), QStringLiteral("Zoe"), QStringLiteral("Quinn"),
+                              QString(50, QLatin1Char('x')), QStringLiteral("Rhea"), QStringLiteral("Quinn")}));
         QVERIFY(f.rows(QStringLiteral("system_mfirstname")).size() == 2);
         QVERIFY(!form->isBusy());
         // One refill after all files: "Female Only" would show them; "Male Only" does not.
@@ -403,7 +411,8 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(f.databaseFile()));
         writeFile(f, QStringLiteral("a.txt"), "Ann\nBob\nCy\n");
         writeFile(f, QStringLiteral("b.txt"), "Dee\n");
-        f.dialogs.answers << (f.folder() + QChar(u'\0') + QStringLiteral("a.txt") + QChar(u'\0') + QStringLiteral("b.txt"));
+        f.dialogs.answers << (f.folder() + QChar(u'\0') + QStringLiteral("a.txt") + QChar(u'\0')
+                              + QStringLiteral("b.txt"));
         control<QPushButton>(form.get(), "PushButton6")->click();
         const QStringList boxes = f.dialogs.messages();
         QCOMPARE(boxes.size(), 3);
@@ -421,7 +430,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("message");
         QTest::newRow("locked") << QStringLiteral("locked") << QStringLiteral("database is locked");
-        QTest::newRow("read-only") << QStringLiteral("read-only") << QStringLiteral("attempt to write a readonly database");
+        QTest::newRow("read-only") << QStringLiteral("read-only")
+                                   << QStringLiteral("attempt to write a readonly database");
         QTest::newRow("corrupt") << QStringLiteral("corrupt") << QStringLiteral("file is not a database");
         QTest::newRow("full") << QStringLiteral("full") << QStringLiteral("database or disk is full");
     }
@@ -519,9 +529,10 @@ private Q_SLOTS:
         const QStringList names = numberedNames(90000);
         const QString path = writeFile(f, QStringLiteral("names.txt"), names.join(QLatin1Char('\n')).toUtf8());
         QList<std::pair<int, QString>> failures;
-        const ImportReport report =
-            importNameFile(database, path, ImportKind::LastNames, NameSource::User,
-                           [&](int line, const QString &description) { failures.append({line, description}); });
+        const ImportReport report = importNameFile(database, path, ImportKind::LastNames, NameSource::User,
+                                                   [&](int line, const QString &description) {
+                                                       failures.append({line, description});
+                                                   });
         QCOMPARE(failures.size(), 1);
         QCOMPARE(failures.first().first, 194);
         QCOMPARE(failures.first().second, QStringLiteral("database or disk is full: '%1'").arg(database));
@@ -544,8 +555,9 @@ private Q_SLOTS:
     {
         Fixture f;
         fill(f);
-        execSql(f.databaseFile(), QStringLiteral("create trigger refuse before insert on user_lastname "
-                                                 "when new.lastname = 'Name001234' begin select raise(abort, 'refused'); end"));
+        execSql(f.databaseFile(),
+                QStringLiteral("create trigger refuse before insert on user_lastname "
+                               "when new.lastname = 'Name001234' begin select raise(abort, 'refused'); end"));
         QStringList names = numberedNames(205001);
         const QString path = writeFile(f, QStringLiteral("names.txt"), names.join(QLatin1String("\r\n")).toUtf8());
         names.removeAt(1234);
@@ -554,7 +566,8 @@ private Q_SLOTS:
         FileToListview(f.services, nullptr, path, ImportKind::LastNames, NameSource::User);
         QCOMPARE(EveryConnection::commits, (QList<qint64>{100000, 200000, 205000}));
         QCOMPARE(f.dialogs.messages().size(), 1);
-        QCOMPARE(f.rows(QStringLiteral("user_lastname")), (QStringList{QStringLiteral("Ulm"), QStringLiteral("Ury")} + names));
+        QCOMPARE(f.rows(QStringLiteral("user_lastname")),
+                 (QStringList{QStringLiteral("Ulm"), QStringLiteral("Ury")} + names));
     }
 
     // Refused names are left out one by one, each with its own step at the
@@ -564,14 +577,16 @@ private Q_SLOTS:
     {
         Fixture f;
         fill(f);
-        execSql(f.databaseFile(), QStringLiteral("create trigger refuse before insert on user_lastname "
-                                                 "when new.lastname like 'No%' begin select raise(abort, 'refused'); end"));
+        execSql(f.databaseFile(),
+                QStringLiteral("create trigger refuse before insert on user_lastname "
+                               "when new.lastname like 'No%' begin select raise(abort, 'refused'); end"));
         QByteArray bytes;
         QStringList kept{QStringLiteral("Ulm"), QStringLiteral("Ury")};
         const char *const lineEnds[] = {"\r\n", "\n", "\r", "\n", "\n", "\r\n", "\r"};
         for (int i = 0; i < 1300; ++i) {
             const bool refused = i % 97 == 0 || (i >= 500 && i < 503) || i == 1299;
-            const QString name = QStringLiteral("%1%2").arg(refused ? QStringLiteral("No") : QStringLiteral("Name")).arg(i);
+            const QString name =
+                QStringLiteral("%1%2").arg(refused ? QStringLiteral("No") : QStringLiteral("Name")).arg(i);
             if (!refused)
                 kept << name;
             bytes += name.toUtf8() + lineEnds[i % 7];
@@ -615,8 +630,8 @@ private Q_SLOTS:
         }
         EveryConnection every;
         const Imported imported = importLastNames(f, writeFile(f, QStringLiteral("names.txt"), bytes));
-        QCOMPARE(imported.failures, (QList<std::pair<int, QString>>{
-                                        {144, QStringLiteral("disk I/O error: '%1'").arg(f.databaseFile())}}));
+        QCOMPARE(imported.failures,
+                 (QList<std::pair<int, QString>>{{144, QStringLiteral("disk I/O error: '%1'").arg(f.databaseFile())}}));
         QVERIFY(imported.report.stopped);
         QVERIFY(imported.report.read);
         QCOMPARE(imported.report.stored, 400);
@@ -685,13 +700,14 @@ private Q_SLOTS:
         // Nothing selected: the box, and nothing deleted.
         control<QPushButton>(form.get(), "PushButton4")->click();
         QCOMPARE(f.dialogs.messages().size(), 2);
-        QVERIFY(f.dialogs.messages().first().startsWith(
-            QStringLiteral("No name is selected in the list.\r\nin Pelmora2021/08/31.Form1.PushButton4_Click at line 112\r")));
+        QVERIFY(f.dialogs.messages().first().startsWith(QStringLiteral(
+            "No name is selected in the list.\r\nin Pelmora2021/08/31.Form1.PushButton4_Click at line 112\r")));
         QCOMPARE(f.rows(QStringLiteral("system_mfirstname")).size(), 2);
         f.dialogs.clear();
 
         // "Both": Kim goes from both tables, in any case.
-        QCOMPARE(form->firstNames().texts(), (QStringList{QStringLiteral("Adam"), QStringLiteral("Kim"), QStringLiteral("Zoe")}));
+        QCOMPARE(form->firstNames().texts(),
+                 (QStringList{QStringLiteral("Adam"), QStringLiteral("Kim"), QStringLiteral("Zoe")}));
         select(form.get(), "ListView1", 1);
         control<QPushButton>(form.get(), "PushButton4")->click();
         QCOMPARE(f.rows(QStringLiteral("system_mfirstname")), QStringList{QStringLiteral("Adam")});
@@ -724,22 +740,24 @@ private Q_SLOTS:
     {
         Fixture f;
         f.makeDatabase();
-        f.insert(QStringLiteral("system_mfirstname"), {QStringLiteral("ılgaz"), QStringLiteral("Zoe"), QStringLiteral("ILGAZ")});
+        f.insert(QStringLiteral("system_mfirstname"),
+                 {QStringLiteral("ılgaz"), QStringLiteral("Zoe"), QStringLiteral("ILGAZ")});
         f.insert(QStringLiteral("system_ffirstname"), {QStringLiteral("Zoë"), QStringLiteral("ılgaz")});
         f.insert(QStringLiteral("system_lastname"),
-                 {QStringLiteral("ŞİMŞEK"), QStringLiteral("Strauß"), QStringLiteral("şimşek"), QStringLiteral("Simsek"),
-                  QStringLiteral("STRAUSS")});
+                 {QStringLiteral("ŞİMŞEK"), QStringLiteral("Strauß"), QStringLiteral("şimşek"),
+                  QStringLiteral("Simsek"), QStringLiteral("STRAUSS")});
         auto form = f.loadMainWindow();
-        QCOMPARE(form->lastNames().texts(), (QStringList{QStringLiteral("Simsek"), QStringLiteral("Şimşek"),
-                                                        QStringLiteral("Şimşek"), QStringLiteral("Strauss"),
-                                                        QStringLiteral("Strauß")}));
+        QCOMPARE(form->lastNames().texts(),
+                 (QStringList{QStringLiteral("Simsek"), QStringLiteral("Şimşek"), QStringLiteral("Şimşek"),
+                              QStringLiteral("Strauss"), QStringLiteral("Strauß")}));
         select(form.get(), "ListView2", 1);
         control<QPushButton>(form.get(), "PushButton3")->click();
         QCOMPARE(f.rows(QStringLiteral("system_lastname")),
                  (QStringList{QStringLiteral("Strauß"), QStringLiteral("Simsek"), QStringLiteral("STRAUSS")}));
         select(form.get(), "ListView2", 1); // Strauss
         control<QPushButton>(form.get(), "PushButton3")->click();
-        QCOMPARE(f.rows(QStringLiteral("system_lastname")), (QStringList{QStringLiteral("Strauß"), QStringLiteral("Simsek")}));
+        QCOMPARE(f.rows(QStringLiteral("system_lastname")),
+                 (QStringList{QStringLiteral("Strauß"), QStringLiteral("Simsek")}));
 
         const int ilgaz = int(form->firstNames().texts().indexOf(QStringLiteral("Ilgaz")));
         QVERIFY(ilgaz >= 0);

@@ -172,7 +172,7 @@ private Q_SLOTS:
             form->findChild<QPushButton *>(QStringLiteral("PushButton5"))->click();
             const QStringList boxes = f.dialogs.messages();
             return boxes.size() == 1 && boxes.first().contains(QStringLiteral("readonly database"))
-                && form->lastNames().count() == 88799;
+                   && form->lastNames().count() == 88799;
         }));
         QVERIFY(!QFile::exists(user + QStringLiteral("/names.db")));
         QCOMPARE(digest(database), before);
@@ -185,31 +185,33 @@ private Q_SLOTS:
         QFile::setPermissions(dir.path(), QFile::Permissions(0x7555));
         const QString prefix = dir.filePath(QStringLiteral("prefix"));
         QProcess install;
-        install.start(QStringLiteral(QUILLFEN_CMAKE),
-                      {QStringLiteral("--install"), QStringLiteral(QUILLFEN_BUILD_DIR), QStringLiteral("--prefix"), prefix});
+        install.start(QStringLiteral(QUILLFEN_CMAKE), {QStringLiteral("--install"), QStringLiteral(QUILLFEN_BUILD_DIR),
+                                                       QStringLiteral("--prefix"), prefix});
         QVERIFY(install.waitForFinished(60000));
         QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
-        for (const char *file : {"bin/quillfen", "share/quillfen/names.db", "share/quillfen/HAND-M.CUR",
-                                 "share/quillfen/x/o.cjs", "share/applications/org.quillfen.Quillfen.desktop",
-                                 "share/metainfo/org.quillfen.Quillfen.metainfo.xml",
-                                 "share/icons/hicolor/scalable/apps/org.quillfen.Quillfen.svg",
-                                 "share/icons/hicolor/48x48/apps/org.quillfen.Quillfen.png",
-                                 "share/man/man1/quillfen.1", "share/bash-completion/completions/quillfen"})
+        for (const char *file :
+             {"bin/quillfen", "share/quillfen/names.db", "share/quillfen/HAND-M.CUR", "share/quillfen/x/o.cjs",
+              "share/applications/org.quillfen.Quillfen.desktop", "share/metainfo/org.quillfen.Quillfen.metainfo.xml",
+              "share/icons/hicolor/scalable/apps/org.quillfen.Quillfen.svg",
+              "share/icons/hicolor/48x48/apps/org.quillfen.Quillfen.png", "share/man/man1/quillfen.1",
+              "share/bash-completion/completions/quillfen"})
             QVERIFY2(QFile::exists(prefix + QLatin1Char('/') + QLatin1String(file)), file);
 
         // Validators, where installed.
         const QString desktopValidate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
         if (!desktopValidate.isEmpty()) {
             QProcess validate;
-            validate.start(desktopValidate, {prefix + QStringLiteral("/share/applications/org.quillfen.Quillfen.desktop")});
+            validate.start(desktopValidate,
+                           {prefix + QStringLiteral("/share/applications/org.quillfen.Quillfen.desktop")});
             QVERIFY(validate.waitForFinished(30000));
             QVERIFY2(validate.exitCode() == 0, validate.readAll().constData());
         }
         const QString appstream = QStandardPaths::findExecutable(QStringLiteral("appstreamcli"));
         if (!appstream.isEmpty()) {
             QProcess validate;
-            validate.start(appstream, {QStringLiteral("validate"), QStringLiteral("--pedantic"), QStringLiteral("--no-net"),
-                                       prefix + QStringLiteral("/share/metainfo/org.quillfen.Quillfen.metainfo.xml")});
+            validate.start(appstream,
+                           {QStringLiteral("validate"), QStringLiteral("--pedantic"), QStringLiteral("--no-net"),
+                            prefix + QStringLiteral("/share/metainfo/org.quillfen.Quillfen.metainfo.xml")});
             QVERIFY(validate.waitForFinished(30000));
             QVERIFY2(validate.exitCode() == 0, validate.readAll().constData());
         }
@@ -228,7 +230,8 @@ private Q_SLOTS:
                 continue;
             if (xml.name() == QLatin1String("release") && newestRelease.isEmpty())
                 newestRelease = xml.attributes().value(QLatin1String("version")).toString();
-            if (xml.name() == QLatin1String("url") && xml.attributes().value(QLatin1String("type")) == QLatin1String("homepage"))
+            if (xml.name() == QLatin1String("url")
+                && xml.attributes().value(QLatin1String("type")) == QLatin1String("homepage"))
                 homePages << xml.readElementText();
             if (xml.name() != QLatin1String("image"))
                 continue;
@@ -260,7 +263,8 @@ private Q_SLOTS:
             if (runuser.isEmpty())
                 QSKIP("runuser is needed to start the program as another user");
             QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("nobody"), home});
-            command = QStringList{runuser, QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--")} + command;
+            command =
+                QStringList{runuser, QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--")} + command;
         } else {
             QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a-w"), prefix});
         }
@@ -288,7 +292,8 @@ private Q_SLOTS:
             QProcess cli;
             cli.setProcessEnvironment(env);
             cli.start(command.first(), command.mid(1) + arguments);
-            return cli.waitForFinished(30000) && cli.exitCode() == 0 ? cli.readAllStandardOutput() : QByteArray("failed");
+            return cli.waitForFinished(30000) && cli.exitCode() == 0 ? cli.readAllStandardOutput()
+                                                                     : QByteArray("failed");
         };
         QCOMPARE(run({QStringLiteral("--version")}), QByteArray("quillfen " QUILLFEN_PROJECT_VERSION "\n"));
         QCOMPARE(run({QStringLiteral("generate"), QStringLiteral("-n"), QStringLiteral("3"), QStringLiteral("--seed"),

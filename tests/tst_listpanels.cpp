@@ -28,8 +28,10 @@ class TestListPanels : public QObject
     {
         f.makeDatabase();
         f.insert(QStringLiteral("system_mfirstname"), {QStringLiteral("Kim"), QStringLiteral("Adam")});
-        f.insert(QStringLiteral("system_ffirstname"), {QStringLiteral("Kim"), QStringLiteral("Zoe"), QStringLiteral("Ada")});
-        f.insert(QStringLiteral("system_lastname"), {QStringLiteral("Smith"), QStringLiteral("Jones"), QStringLiteral("Brown")});
+        f.insert(QStringLiteral("system_ffirstname"),
+                 {QStringLiteral("Kim"), QStringLiteral("Zoe"), QStringLiteral("Ada")});
+        f.insert(QStringLiteral("system_lastname"),
+                 {QStringLiteral("Smith"), QStringLiteral("Jones"), QStringLiteral("Brown")});
         f.insert(QStringLiteral("user_firstname"), {QStringLiteral("Uma")});
         f.insert(QStringLiteral("user_lastname"), {QStringLiteral("Ulm"), QStringLiteral("Ury")});
     }
@@ -49,8 +51,8 @@ private Q_SLOTS:
         Fixture f;
         fill(f);
         auto form = f.loadMainWindow();
-        QCOMPARE(form->firstNames().texts(),
-                 (QStringList{QStringLiteral("Ada"), QStringLiteral("Adam"), QStringLiteral("Kim"), QStringLiteral("Zoe")}));
+        QCOMPARE(form->firstNames().texts(), (QStringList{QStringLiteral("Ada"), QStringLiteral("Adam"),
+                                                          QStringLiteral("Kim"), QStringLiteral("Zoe")}));
 
         control<QRadioButton>(form.get(), "Option8")->click();
         QCOMPARE(f.setting(QStringLiteral("Option9")), QStringLiteral("False"));
@@ -73,7 +75,8 @@ private Q_SLOTS:
         QCOMPARE(f.setting(QStringLiteral("Option3")), QStringLiteral("False"));
         QCOMPARE(form->firstNames().texts(), (QStringList{QStringLiteral("Adam"), QStringLiteral("Kim")}));
         control<QRadioButton>(form.get(), "Option3")->click();
-        QCOMPARE(form->firstNames().texts(), (QStringList{QStringLiteral("Ada"), QStringLiteral("Kim"), QStringLiteral("Zoe")}));
+        QCOMPARE(form->firstNames().texts(),
+                 (QStringList{QStringLiteral("Ada"), QStringLiteral("Kim"), QStringLiteral("Zoe")}));
         QVERIFY(f.dialogs.shown.isEmpty());
         QVERIFY(!form->isBusy());
     }

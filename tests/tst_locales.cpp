@@ -41,9 +41,10 @@ class TestLocales : public QObject
 
     QStringList names(const QString &code, const char *part, const char *sex) const
     {
-        const QString sql = QStringLiteral("select n.name from locale l join locale_name n on n.collection = l.collection "
-                                           "where l.code = ? and n.part = '%1' and n.sex = '%2' order by n.position")
-                                .arg(QLatin1String(part), QLatin1String(sex));
+        const QString sql =
+            QStringLiteral("select n.name from locale l join locale_name n on n.collection = l.collection "
+                           "where l.code = ? and n.part = '%1' and n.sex = '%2' order by n.position")
+                .arg(QLatin1String(part), QLatin1String(sex));
         return rows(sql.toUtf8().constData(), code);
     }
 
@@ -102,7 +103,8 @@ private Q_SLOTS:
             "p.kind = 'name')");
         QCOMPARE(lacking, QStringList());
         // Aliases share the collection rather than a copy of it.
-        QCOMPARE(rows("select collection from locale where code = ?", QStringLiteral("en_US")), QStringList{QStringLiteral("en")});
+        QCOMPARE(rows("select collection from locale where code = ?", QStringLiteral("en_US")),
+                 QStringList{QStringLiteral("en")});
         QCOMPARE(rows("select title from locale where code = ?", QStringLiteral("de_AT")),
                  QStringList{QStringLiteral("German (Austria)")});
         // Positions run 0, 1, ... down each list, so indexes mean the same names everywhere.
@@ -121,7 +123,8 @@ private Q_SLOTS:
         QTest::newRow("hu") << QStringLiteral("hu")
                             << QStringList{QStringLiteral("{{prefix}} {{lastName}} {{firstName}}"),
                                            QStringLiteral("{{lastName}} {{firstName}}")};
-        QTest::newRow("vi family name first") << QStringLiteral("vi") << QStringList{QStringLiteral("{{lastName}} {{firstName}}")};
+        QTest::newRow("vi family name first")
+            << QStringLiteral("vi") << QStringList{QStringLiteral("{{lastName}} {{firstName}}")};
         QTest::newRow("de") << QStringLiteral("de")
                             << QStringList{QStringLiteral("{{prefix}} {{firstName}} {{lastName}}"),
                                            QStringLiteral("{{firstName}} {{lastName}}")};
@@ -172,7 +175,8 @@ private Q_SLOTS:
                                << QStringLiteral("á");
         QTest::newRow("ru") << QStringLiteral("ru") << QStringLiteral("Абрамова") << QStringLiteral("Абрамов")
                             << QStringLiteral("а");
-        QTest::newRow("pl") << QStringLiteral("pl") << QStringLiteral("Kowalska") << QStringLiteral("Kowalski") << QString();
+        QTest::newRow("pl") << QStringLiteral("pl") << QStringLiteral("Kowalska") << QStringLiteral("Kowalski")
+                            << QString();
         QTest::newRow("lv") << QStringLiteral("lv") << QString() << QString() << QString();
     }
 
@@ -213,7 +217,8 @@ private Q_SLOTS:
             QCOMPARE(women.at(at), QString::fromUtf8(f));
         }
         QVERIFY(!men.contains(QStringLiteral("Konieczna")));
-        QVERIFY(rows("select 1 from locale_name where collection = 'pl' and part = 'last' and sex = 'generic'").isEmpty());
+        QVERIFY(
+            rows("select 1 from locale_name where collection = 'pl' and part = 'last' and sex = 'generic'").isEmpty());
     }
 
     void russianMiddleNames()
@@ -241,14 +246,14 @@ private Q_SLOTS:
                                        << QStringLiteral("Αννα");
         QTest::newRow("mojibake") << QStringLiteral("nl") << QByteArray("first.male") << QStringLiteral("Ömer")
                                   << QStringLiteral("Ã\u0096mer");
-        QTest::newRow("run-together") << QStringLiteral("hr") << QByteArray("last.generic") << QStringLiteral("Balog Šandor")
-                                      << QStringLiteral("BalogŠandor");
+        QTest::newRow("run-together") << QStringLiteral("hr") << QByteArray("last.generic")
+                                      << QStringLiteral("Balog Šandor") << QStringLiteral("BalogŠandor");
         QTest::newRow("lower-case word") << QStringLiteral("fr_CA") << QByteArray("last.generic")
                                          << QStringLiteral("Le Gall") << QStringLiteral("Le gall");
         QTest::newRow("Sorani vowel") << QStringLiteral("ku_ckb") << QByteArray("first.male") << QStringLiteral("کاوە")
                                       << QStringLiteral("كاوه\u200c");
-        QTest::newRow("stray digits") << QStringLiteral("en_AU_ocker") << QByteArray("first.female") << QStringLiteral("Mia")
-                                      << QStringLiteral("Mia+3");
+        QTest::newRow("stray digits") << QStringLiteral("en_AU_ocker") << QByteArray("first.female")
+                                      << QStringLiteral("Mia") << QStringLiteral("Mia+3");
     }
 
     void mendedFaultsStayMended()
@@ -272,8 +277,9 @@ private Q_SLOTS:
     void namesAreClean()
     {
         sqlite3_stmt *statement = nullptr;
-        QCOMPARE(sqlite3_prepare_v2(m_db, "select collection, part, sex, name from locale_name", -1, &statement, nullptr),
-                 SQLITE_OK);
+        QCOMPARE(
+            sqlite3_prepare_v2(m_db, "select collection, part, sex, name from locale_name", -1, &statement, nullptr),
+            SQLITE_OK);
         qsizetype count = 0;
         QSet<QString> seen;
         while (sqlite3_step(statement) == SQLITE_ROW) {
@@ -282,8 +288,10 @@ private Q_SLOTS:
             auto decode = QStringDecoder(QStringDecoder::Utf8);
             const QString name = decode(bytes);
             const QString list = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)))
-                + QLatin1Char('/') + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1)))
-                + QLatin1Char('.') + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 2)));
+                                 + QLatin1Char('/')
+                                 + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1)))
+                                 + QLatin1Char('.')
+                                 + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 2)));
             const QByteArray where = (list + QStringLiteral(": ") + name).toUtf8();
             QVERIFY2(!decode.hasError(), where.constData());
             QVERIFY2(!name.isEmpty() && !invisibleEdge(name.front()) && !invisibleEdge(name.back()), where.constData());
@@ -299,8 +307,8 @@ private Q_SLOTS:
 
     void committedFilesArePlainUtf8()
     {
-        QDirIterator it(QStringLiteral(QUILLFEN_SOURCE_DIR "/data/locales"), {QStringLiteral("*.txt"), QStringLiteral("*.tsv")},
-                        QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(QStringLiteral(QUILLFEN_SOURCE_DIR "/data/locales"),
+                        {QStringLiteral("*.txt"), QStringLiteral("*.tsv")}, QDir::Files, QDirIterator::Subdirectories);
         int files = 0;
         while (it.hasNext()) {
             const QString path = it.next();
@@ -310,7 +318,8 @@ private Q_SLOTS:
             auto decode = QStringDecoder(QStringDecoder::Utf8);
             const QString text = decode(bytes);
             QVERIFY2(!decode.hasError(), qPrintable(path));
-            QVERIFY2(!bytes.startsWith("\xEF\xBB\xBF") && !bytes.contains('\r') && bytes.endsWith('\n'), qPrintable(path));
+            QVERIFY2(!bytes.startsWith("\xEF\xBB\xBF") && !bytes.contains('\r') && bytes.endsWith('\n'),
+                     qPrintable(path));
             QVERIFY2(!bytes.contains("\n\n"), qPrintable(path));
             ++files;
         }
@@ -324,36 +333,45 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QByteArray>("message");
-        QTest::newRow("padded") << QStringLiteral("xx/first.female.txt") << QByteArray("Anna\n Berta\n") << QByteArray("edge");
-        QTest::newRow("empty line") << QStringLiteral("xx/first.female.txt") << QByteArray("Anna\n\nBerta\n") << QByteArray("edge");
+        QTest::newRow("padded") << QStringLiteral("xx/first.female.txt") << QByteArray("Anna\n Berta\n")
+                                << QByteArray("edge");
+        QTest::newRow("empty line") << QStringLiteral("xx/first.female.txt") << QByteArray("Anna\n\nBerta\n")
+                                    << QByteArray("edge");
         QTest::newRow("zero-width edge") << QStringLiteral("xx/first.female.txt") << QByteArray("Anna\xE2\x80\x8C\n")
                                          << QByteArray("edge");
-        QTest::newRow("duplicate") << QStringLiteral("xx/first.female.txt") << QByteArray("Anna\nAnna\n") << QByteArray("again");
-        QTest::newRow("not UTF-8") << QStringLiteral("xx/first.female.txt") << QByteArray("Ren\xE9\n") << QByteArray("UTF-8");
+        QTest::newRow("duplicate") << QStringLiteral("xx/first.female.txt") << QByteArray("Anna\nAnna\n")
+                                   << QByteArray("again");
+        QTest::newRow("not UTF-8") << QStringLiteral("xx/first.female.txt") << QByteArray("Ren\xE9\n")
+                                   << QByteArray("UTF-8");
         QTest::newRow("CR LF") << QStringLiteral("xx/first.female.txt") << QByteArray("Anna\r\n") << QByteArray("LF");
         QTest::newRow("decomposed") << QStringLiteral("xx/first.female.txt") << QByteArray("Rene\xCC\x81\n")
                                     << QByteArray("normal form");
-        QTest::newRow("unknown list") << QStringLiteral("xx/frist.female.txt") << QByteArray("Anna\n") << QByteArray("PART.SEX");
+        QTest::newRow("unknown list") << QStringLiteral("xx/frist.female.txt") << QByteArray("Anna\n")
+                                      << QByteArray("PART.SEX");
         QTest::newRow("unknown token") << QStringLiteral("xx/patterns.tsv")
-                                       << QByteArray("kind\tsex\tweight\tpattern\nname\tgeneric\t1\t{{first}} {{lastName}}\n"
-                                                     "last\tgeneric\t1\t{{lastName}}\n")
+                                       << QByteArray(
+                                              "kind\tsex\tweight\tpattern\nname\tgeneric\t1\t{{first}} {{lastName}}\n"
+                                              "last\tgeneric\t1\t{{lastName}}\n")
                                        << QByteArray("{{first}}");
-        QTest::newRow("token without list") << QStringLiteral("xx/patterns.tsv")
-                                            << QByteArray("kind\tsex\tweight\tpattern\nname\tgeneric\t1\t{{prefix}} "
-                                                          "{{firstName}} {{lastName}}\nlast\tgeneric\t1\t{{lastName}}\n")
-                                            << QByteArray("without a list");
+        QTest::newRow("token without list")
+            << QStringLiteral("xx/patterns.tsv")
+            << QByteArray("kind\tsex\tweight\tpattern\nname\tgeneric\t1\t{{prefix}} "
+                          "{{firstName}} {{lastName}}\nlast\tgeneric\t1\t{{lastName}}\n")
+            << QByteArray("without a list");
         QTest::newRow("zero weight") << QStringLiteral("xx/patterns.tsv")
-                                     << QByteArray("kind\tsex\tweight\tpattern\nname\tgeneric\t0\t{{firstName}} {{lastName}}\n"
-                                                   "last\tgeneric\t1\t{{lastName}}\n")
+                                     << QByteArray(
+                                            "kind\tsex\tweight\tpattern\nname\tgeneric\t0\t{{firstName}} {{lastName}}\n"
+                                            "last\tgeneric\t1\t{{lastName}}\n")
                                      << QByteArray("weight");
         QTest::newRow("no surname pattern") << QStringLiteral("xx/patterns.tsv")
                                             << QByteArray("kind\tsex\tweight\tpattern\nname\tgeneric\t1\t{{firstName}} "
                                                           "{{lastName}}\n")
                                             << QByteArray("surname pattern");
-        QTest::newRow("missing collection") << QStringLiteral("locales.tsv")
-                                            << QByteArray("code\tcollection\ttitle\tendonym\tlanguage\tcountry\tvariant\t"
-                                                          "script\tdirection\nxx\tyy\tX\tX\txx\t\t\tLatn\tltr\n")
-                                            << QByteArray("yy");
+        QTest::newRow("missing collection")
+            << QStringLiteral("locales.tsv")
+            << QByteArray("code\tcollection\ttitle\tendonym\tlanguage\tcountry\tvariant\t"
+                          "script\tdirection\nxx\tyy\tX\tX\txx\t\t\tLatn\tltr\n")
+            << QByteArray("yy");
     }
 
     void toolRefusesFaultyCollections()
@@ -370,8 +388,8 @@ private Q_SLOTS:
               "xx\txx\tX\tX\txx\t\t\tLatn\tltr\nxx_YY\txx\tX (Y)\tX (Y)\txx\tYY\t\tLatn\tltr\n");
         write(root + QStringLiteral("/xx/first.female.txt"), "Anna\nBerta\n");
         write(root + QStringLiteral("/xx/last.generic.txt"), "Smith\n");
-        write(root + QStringLiteral("/xx/patterns.tsv"),
-              "kind\tsex\tweight\tpattern\nname\tgeneric\t1\t{{firstName}} {{lastName}}\nlast\tgeneric\t1\t{{lastName}}\n");
+        write(root + QStringLiteral("/xx/patterns.tsv"), "kind\tsex\tweight\tpattern\nname\tgeneric\t1\t{{firstName}} "
+                                                         "{{lastName}}\nlast\tgeneric\t1\t{{lastName}}\n");
         // A one-name Census fixture keeps each run of the tool short.
         const QByteArray figures = "name\tpercent\tcumulative_percent\trank\n";
         for (const auto &[list, name] : {std::pair{"male", "JOHN"}, {"female", "MARY"}, {"last", "SMITH"}}) {
@@ -381,12 +399,16 @@ private Q_SLOTS:
         }
         const QString data = QStringLiteral(QUILLFEN_SOURCE_DIR "/data/");
         const QString output = dir.filePath(QStringLiteral("names.db"));
-        const QStringList arguments = {data + QStringLiteral("schema.sql"), output,
-                                       dir.filePath(QStringLiteral("male.txt")), dir.filePath(QStringLiteral("female.txt")),
-                                       dir.filePath(QStringLiteral("last.txt")), data + QStringLiteral("frequency.sql"),
+        const QStringList arguments = {data + QStringLiteral("schema.sql"),
+                                       output,
+                                       dir.filePath(QStringLiteral("male.txt")),
+                                       dir.filePath(QStringLiteral("female.txt")),
+                                       dir.filePath(QStringLiteral("last.txt")),
+                                       data + QStringLiteral("frequency.sql"),
                                        dir.filePath(QStringLiteral("male.freq.tsv")),
                                        dir.filePath(QStringLiteral("female.freq.tsv")),
-                                       dir.filePath(QStringLiteral("last.freq.tsv")), data + QStringLiteral("locales.sql"),
+                                       dir.filePath(QStringLiteral("last.freq.tsv")),
+                                       data + QStringLiteral("locales.sql"),
                                        root};
         QByteArray errors;
         QCOMPARE(runTool(arguments, &errors), 0);

@@ -88,8 +88,9 @@ double textContrast(const QImage &image, const QRect &area)
             ++counts[image.pixel(x, y) | 0xFF000000];
     if (counts.isEmpty())
         return 0;
-    const QRgb background = std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
-                                             [](auto a, auto b) { return a.second < b.second; })->first;
+    const QRgb background = std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](auto a, auto b) {
+                                return a.second < b.second;
+                            })->first;
     double best = 1;
     for (auto it = counts.keyBegin(); it != counts.keyEnd(); ++it)
         best = std::max(best, contrastRatio(QColor(*it), QColor(background)));
@@ -113,7 +114,7 @@ QStringList unreadableParts(QWidget *window)
     for (auto *option : window->findChildren<QRadioButton *>()) {
         // The caption, right of the round indicator.
         const int skip = option->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, option)
-                       + option->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, option);
+                         + option->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, option);
         check(option, option->rect().adjusted(skip, 0, 0, 0), option->text());
     }
     for (auto *frame : window->findChildren<QGroupBox *>()) {
@@ -142,8 +143,11 @@ QStringList unreadableParts(QWidget *window)
         for (int row = 0; row < 3; ++row) {
             const QModelIndex index = list->model()->index(row, 0);
             const QRect rowRect = list->visualRect(index);
-            check(list->viewport(), rowRect, QStringLiteral("%1 row %2%3").arg(list->objectName()).arg(row + 1)
-                                                .arg(list->selectionModel()->isSelected(index) ? QStringLiteral(" (selected)") : QString()));
+            check(list->viewport(), rowRect,
+                  QStringLiteral("%1 row %2%3")
+                      .arg(list->objectName())
+                      .arg(row + 1)
+                      .arg(list->selectionModel()->isSelected(index) ? QStringLiteral(" (selected)") : QString()));
         }
     }
     return unreadable;
@@ -186,11 +190,10 @@ private Q_SLOTS:
         f.copyShippedDatabase();
         addSkinFile(f, "QWidget {}");
         auto form = f.loadMainWindow();
-        QCOMPARE(f.skin.calls,
-                 (QStringList{QStringLiteral("load %1 ''").arg(f.path(QStringLiteral("x/o.cjs"))),
-                              QStringLiteral("options"), QStringLiteral("setOptions 65"),
-                              QStringLiteral("setEnabled 1"), QStringLiteral("setApplyToNewWindows 1"),
-                              QStringLiteral("applyWindow")}));
+        QCOMPARE(f.skin.calls, (QStringList{QStringLiteral("load %1 ''").arg(f.path(QStringLiteral("x/o.cjs"))),
+                                            QStringLiteral("options"), QStringLiteral("setOptions 65"),
+                                            QStringLiteral("setEnabled 1"), QStringLiteral("setApplyToNewWindows 1"),
+                                            QStringLiteral("applyWindow")}));
         QCOMPARE(f.skin.appliedTo, form.get());
         for (const char *name : {"Frame1", "Frame6", "Option2", "Option8"})
             QCOMPARE(background(form.get(), name), buttonFaceColor());
@@ -211,7 +214,8 @@ private Q_SLOTS:
         f.skin.reject = true;
         auto form = f.loadMainWindow();
         QCOMPARE(f.dialogs.messages().size(), 1);
-        QVERIFY(f.dialogs.messages().first().contains(QStringLiteral("in Pelmora2021/08/31.Form1.Form_Load at line 100\r")));
+        QVERIFY(f.dialogs.messages().first().contains(
+            QStringLiteral("in Pelmora2021/08/31.Form1.Form_Load at line 100\r")));
         // The remaining skin calls are skipped; start-up goes on.
         QCOMPARE(f.skin.calls.size(), 1);
         QCOMPARE(form->firstNames().rowCount(), 5163);
@@ -290,7 +294,8 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([&] { QApplication::setPalette(saved); });
         Fixture f;
         f.makeDatabase();
-        f.insert(QStringLiteral("system_mfirstname"), {QStringLiteral("Ann"), QStringLiteral("Bo"), QStringLiteral("Cy")});
+        f.insert(QStringLiteral("system_mfirstname"),
+                 {QStringLiteral("Ann"), QStringLiteral("Bo"), QStringLiteral("Cy")});
         StyleSheetSkin skin;
         f.services.skin = &skin;
         addSkinFile(f, readAll(QStringLiteral(QUILLFEN_BIN_DIR "/x/o.cjs")));
@@ -310,8 +315,9 @@ private Q_SLOTS:
             for (int y = area.top(); y <= area.bottom(); ++y)
                 for (int x = area.left(); x <= area.right(); ++x)
                     ++counts[image.pixel(x, y) | 0xFF000000];
-            const QRgb fill = std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
-                                               [](auto a, auto b) { return a.second < b.second; })->first;
+            const QRgb fill = std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](auto a, auto b) {
+                                  return a.second < b.second;
+                              })->first;
             QRgb text = fill;
             for (auto it = counts.keyBegin(); it != counts.keyEnd(); ++it)
                 if (contrastRatio(QColor(*it), QColor(fill)) > contrastRatio(QColor(text), QColor(fill)))
@@ -324,10 +330,13 @@ private Q_SLOTS:
             list->clearFocus();
             const QImage image = list->viewport()->grab().toImage();
             const qreal dpr = list->viewport()->devicePixelRatioF();
-            const auto inImage = [&](const QRect &r) { return QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toRect(); };
+            const auto inImage = [&](const QRect &r) {
+                return QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toRect();
+            };
             const QRect plain = list->visualRect(list->model()->index(0, 0));
             const QRect selected = list->visualRect(list->model()->index(1, 0));
-            const QRect below(0, list->visualRect(list->model()->index(2, 0)).bottom() + 4, list->viewport()->width(), 8);
+            const QRect below(0, list->visualRect(list->model()->index(2, 0)).bottom() + 4, list->viewport()->width(),
+                              8);
             const auto [rowFill, rowText] = colours(image, inImage(plain));
             const auto [selectedFill, selectedText] = colours(image, inImage(selected));
             return QList<QColor>{rowFill, rowText, selectedFill, selectedText, colours(image, inImage(below)).first};
@@ -339,7 +348,8 @@ private Q_SLOTS:
             return names.join(QLatin1Char(' '));
         };
         // Row, its text, selected row, its text, below the rows.
-        const QList<QColor> skinned{QColor(0xffffff), QColor(0x1d2b38), QColor(0x2f5d8a), QColor(0xffffff), QColor(0xffffff)};
+        const QList<QColor> skinned{QColor(0xffffff), QColor(0x1d2b38), QColor(0x2f5d8a), QColor(0xffffff),
+                                    QColor(0xffffff)};
         QCOMPARE(named(looks(control<QTreeView>(form.get(), "ListView1"))), named(skinned));
         QCOMPARE(named(looks(control<QTableView>(&results, "ListView1"))), named(skinned));
     }
@@ -435,10 +445,7 @@ private Q_SLOTS:
                              Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(button, &move);
             const QCursor *shown = QGuiApplication::overrideCursor();
-            seen << QStringLiteral("%1 %2 %3")
-                        .arg(when)
-                        .arg(shown ? int(shown->shape()) : -1)
-                        .arg(form->isBusy());
+            seen << QStringLiteral("%1 %2 %3").arg(when).arg(shown ? int(shown->shape()) : -1).arg(form->isBusy());
         };
         const QString busy = QStringLiteral(" %1 1").arg(int(Qt::WaitCursor));
 

@@ -58,7 +58,8 @@ class TestNameDb : public QObject
         }
         std::vector<qsizetype> order(size_t(texts.size()));
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return keys[size_t(a)] < keys[size_t(b)]; });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](qsizetype a, qsizetype b) { return keys[size_t(a)] < keys[size_t(b)]; });
         QStringList sorted;
         for (qsizetype i : order)
             sorted << texts[i];
@@ -68,13 +69,15 @@ class TestNameDb : public QObject
     static void fill(Fixture &f)
     {
         f.makeDatabase();
-        f.insert(QStringLiteral("system_mfirstname"), {QStringLiteral("JOHN"), QStringLiteral("Kim"), QStringLiteral("adam")});
+        f.insert(QStringLiteral("system_mfirstname"),
+                 {QStringLiteral("JOHN"), QStringLiteral("Kim"), QStringLiteral("adam")});
         f.insert(QStringLiteral("system_ffirstname"),
                  {QStringLiteral("john"), QStringLiteral("Kim"), QStringLiteral("John"), QStringLiteral("Émile"),
                   QStringLiteral("émile"), QStringLiteral("zoe")});
         f.insert(QStringLiteral("system_lastname"), {QStringLiteral("smith"), QStringLiteral("ANNE-MARIE"),
                                                      QStringLiteral("o'neil"), QStringLiteral("Smith")});
-        f.insert(QStringLiteral("user_firstname"), {QStringLiteral("bob"), QStringLiteral("Anna"), QStringLiteral("anna")});
+        f.insert(QStringLiteral("user_firstname"),
+                 {QStringLiteral("bob"), QStringLiteral("Anna"), QStringLiteral("anna")});
     }
 
 private Q_SLOTS:
@@ -85,21 +88,24 @@ private Q_SLOTS:
         Lists lists;
         refill(f, NameSource::BuiltIn, Gender::Both, lists);
         // Distinct without regard to case, for every letter; sorted the same way.
-        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Adam"), QStringLiteral("Émile"), QStringLiteral("John"),
-                                                  QStringLiteral("Kim"), QStringLiteral("Zoe")}));
+        QCOMPARE(lists.first.texts(),
+                 (QStringList{QStringLiteral("Adam"), QStringLiteral("Émile"), QStringLiteral("John"),
+                              QStringLiteral("Kim"), QStringLiteral("Zoe")}));
         // S3 keeps duplicates; names show in proper case.
         QCOMPARE(lists.last.texts(), (QStringList{QStringLiteral("Anne-marie"), QStringLiteral("O'neil"),
-                                                 QStringLiteral("Smith"), QStringLiteral("Smith")}));
+                                                  QStringLiteral("Smith"), QStringLiteral("Smith")}));
         refill(f, NameSource::BuiltIn, Gender::Male, lists);
-        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Adam"), QStringLiteral("John"), QStringLiteral("Kim")}));
+        QCOMPARE(lists.first.texts(),
+                 (QStringList{QStringLiteral("Adam"), QStringLiteral("John"), QStringLiteral("Kim")}));
         refill(f, NameSource::BuiltIn, Gender::Female, lists);
-        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Émile"), QStringLiteral("John"), QStringLiteral("Kim"),
-                                                  QStringLiteral("Zoe")}));
+        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Émile"), QStringLiteral("John"),
+                                                   QStringLiteral("Kim"), QStringLiteral("Zoe")}));
         // No gender selected: the first names stay as they were.
         refill(f, NameSource::BuiltIn, Gender::None, lists);
         QCOMPARE(lists.first.count(), 4);
         refill(f, NameSource::User, Gender::Both, lists);
-        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Anna"), QStringLiteral("Anna"), QStringLiteral("Bob")}));
+        QCOMPARE(lists.first.texts(),
+                 (QStringList{QStringLiteral("Anna"), QStringLiteral("Anna"), QStringLiteral("Bob")}));
         QCOMPARE(lists.last.count(), 0);
         // Neither source: both lists as they were.
         refill(f, NameSource::None, Gender::Both, lists);
@@ -136,9 +142,11 @@ private Q_SLOTS:
         QCOMPARE(f.rows(QStringLiteral("user_lastname")), QStringList{QString(50, QLatin1Char('x'))});
         QCOMPARE(f.rows(QStringLiteral("system_lastname")),
                  (QStringList{QStringLiteral("ANNE-MARIE"), QStringLiteral("O'Brien")}));
-        QCOMPARE(f.rows(QStringLiteral("system_mfirstname")), (QStringList{QStringLiteral("Kim"), QStringLiteral("adam")}));
+        QCOMPARE(f.rows(QStringLiteral("system_mfirstname")),
+                 (QStringList{QStringLiteral("Kim"), QStringLiteral("adam")}));
         QCOMPARE(f.rows(QStringLiteral("system_ffirstname")),
-                 (QStringList{QStringLiteral("john"), QStringLiteral("Kim"), QStringLiteral("John"), QStringLiteral("zoe")}));
+                 (QStringList{QStringLiteral("john"), QStringLiteral("Kim"), QStringLiteral("John"),
+                              QStringLiteral("zoe")}));
         QCOMPARE(f.rows(QStringLiteral("user_firstname")), QStringList());
     }
 
@@ -167,7 +175,8 @@ private Q_SLOTS:
         db.close();
         QCOMPARE(f.rows(QStringLiteral("user_lastname")), QStringList{QStringLiteral("Ulm")});
         QCOMPARE(f.rows(QStringLiteral("user_firstname")),
-                 (QStringList{QStringLiteral("bob"), QStringLiteral("Anna"), QStringLiteral("anna"), QStringLiteral("Uma")}));
+                 (QStringList{QStringLiteral("bob"), QStringLiteral("Anna"), QStringLiteral("anna"),
+                              QStringLiteral("Uma")}));
     }
 
     void missingDatabaseIsNeverCreated()
@@ -207,8 +216,8 @@ private Q_SLOTS:
         refill(f, NameSource::BuiltIn, Gender::Both, before[1]);
         refill(f, NameSource::BuiltIn, Gender::Male, before[2]);
         refill(f, NameSource::BuiltIn, Gender::Female, before[3]);
-        for (const char *table : {"user_firstname", "user_lastname", "system_mfirstname", "system_ffirstname",
-                                  "system_lastname"})
+        for (const char *table :
+             {"user_firstname", "user_lastname", "system_mfirstname", "system_ffirstname", "system_lastname"})
             execSql(f.databaseFile(), QStringLiteral("insert into %1 values (null)").arg(QLatin1String(table)));
         Lists after[4];
         refill(f, NameSource::User, Gender::Both, after[0]);
@@ -224,7 +233,8 @@ private Q_SLOTS:
         QCOMPARE(readShownList(f.databaseFile(), NameSource::BuiltIn, Gender::Both, ImportKind::LastNames).size(), 4u);
         QCOMPARE(readShownList(f.databaseFile(), NameSource::BuiltIn, Gender::Male, ImportKind::FirstNames).size(), 3u);
         int stored = 0;
-        readStoredNames(f.databaseFile(), NameSource::User, ImportKind::FirstNames, [&](std::string_view) { ++stored; });
+        readStoredNames(f.databaseFile(), NameSource::User, ImportKind::FirstNames,
+                        [&](std::string_view) { ++stored; });
         QCOMPARE(stored, 3);
     }
 
@@ -343,18 +353,20 @@ private Q_SLOTS:
     // dotless i, ties in every table order.
     void sortedAsTheSelects()
     {
-        static const char16_t *const stems[] = {
-            u"Zoë",    u"Zoe\u0308", u"ZOË",   u"zoe",    u"An\u00ADna", u"Anna",   u"ANNA",   u"anna",
-            u"straße", u"STRASSE",   u"Strase", u"ılgaz",  u"ILGAZ",      u"ilgaz",  u"İlgaz",  u"Élodie",
-            u"ELODIE", u"e\u0301lodie", u"Øyvind", u"Oz",  u"o'neil",     u"O'NEIL", u"mary-ann", u"Mary Ann",
-            u"",       u" ",          u"1st",    u"Ärne",   u"arne",       u"Çelik",  u"celik",  u"иван"};
+        static const char16_t *const stems[] = {u"Zoë",    u"Zoe\u0308", u"ZOË",          u"zoe",      u"An\u00ADna",
+                                                u"Anna",   u"ANNA",      u"anna",         u"straße",   u"STRASSE",
+                                                u"Strase", u"ılgaz",     u"ILGAZ",        u"ilgaz",    u"İlgaz",
+                                                u"Élodie", u"ELODIE",    u"e\u0301lodie", u"Øyvind",   u"Oz",
+                                                u"o'neil", u"O'NEIL",    u"mary-ann",     u"Mary Ann", u"",
+                                                u" ",      u"1st",       u"Ärne",         u"arne",     u"Çelik",
+                                                u"celik",  u"иван"};
         const int stemCount = int(std::size(stems));
         Fixture f;
         f.makeDatabase();
         quint32 state = 7;
         auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
-        for (const QString &table : {QStringLiteral("user_firstname"), QStringLiteral("user_lastname"),
-                                    QStringLiteral("system_lastname")}) {
+        for (const QString &table :
+             {QStringLiteral("user_firstname"), QStringLiteral("user_lastname"), QStringLiteral("system_lastname")}) {
             QStringList names;
             for (int i = 0; i < 3000; ++i) {
                 QString name = QString::fromUtf16(stems[next() % stemCount]);
@@ -386,11 +398,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("numbered");
         QTest::addColumn<QString>("rawRows");
-        const QStringList mixed{QStringLiteral("Smith"), QStringLiteral("garcía"), QStringLiteral("NGUYEN"),
-                                QStringLiteral("Ødegaard"), QStringLiteral("zoe"), QStringLiteral("Zoë"),
-                                QStringLiteral("ZOE"), QStringLiteral("straße"), QStringLiteral("STRASSE"),
+        const QStringList mixed{QStringLiteral("Smith"),        QStringLiteral("garcía"), QStringLiteral("NGUYEN"),
+                                QStringLiteral("Ødegaard"),     QStringLiteral("zoe"),    QStringLiteral("Zoë"),
+                                QStringLiteral("ZOE"),          QStringLiteral("straße"), QStringLiteral("STRASSE"),
                                 QStringLiteral("e\u0301lodie"), QStringLiteral("Élodie"), QStringLiteral("mary ann"),
-                                QStringLiteral("o'NEIL"), QStringLiteral("x\ty"), QStringLiteral("ılgaz")};
+                                QStringLiteral("o'NEIL"),       QStringLiteral("x\ty"),   QStringLiteral("ılgaz")};
         const QStringList ties{QStringLiteral("anna"), QStringLiteral("ANNA"), QStringLiteral("Anna"),
                                QStringLiteral("An\u00ADna"), QStringLiteral("aNNa")};
         const QStringList longNames{QStringLiteral("Abcdefghijklmnopqrstuvwxyzabcdefghijklmno"),
@@ -429,7 +441,8 @@ private Q_SLOTS:
             execSql(f.databaseFile(), QStringLiteral("insert into user_firstname values (cast(%1 as text))").arg(raw));
         Lists lists;
         refill(f, NameSource::User, Gender::Both, lists);
-        QCOMPARE(lists.first.count(), qsizetype(count + rawRows.split(QStringLiteral(", "), Qt::SkipEmptyParts).size()));
+        QCOMPARE(lists.first.count(),
+                 qsizetype(count + rawRows.split(QStringLiteral(", "), Qt::SkipEmptyParts).size()));
         QCOMPARE(lists.first.texts(), selectedTexts(f, S1, "firstname"));
     }
 
@@ -442,7 +455,8 @@ private Q_SLOTS:
         f.insert(QStringLiteral("user_firstname"),
                  {QStringLiteral("Zoë"), QStringLiteral("ßandra"), QStringLiteral("Ärne"), QStringLiteral("Élodie"),
                   QStringLiteral("zoe"), QStringLiteral("Sandra"), QStringLiteral("Arne"), QStringLiteral("Elodie"),
-                  QStringLiteral("Ssandra"), QStringLiteral("Øyvind"), QStringLiteral("Oz"), QStringLiteral("Zachary")});
+                  QStringLiteral("Ssandra"), QStringLiteral("Øyvind"), QStringLiteral("Oz"),
+                  QStringLiteral("Zachary")});
         f.insert(QStringLiteral("system_mfirstname"),
                  {QStringLiteral("Zoë"), QStringLiteral("ZOE"), QStringLiteral("Émile"), QStringLiteral("ılgaz")});
         f.insert(QStringLiteral("system_ffirstname"),
@@ -450,16 +464,18 @@ private Q_SLOTS:
         Lists lists;
         refill(f, NameSource::User, Gender::Both, lists);
         QCOMPARE(lists.first.texts(),
-                 (QStringList{QStringLiteral("Arne"), QStringLiteral("Ärne"), QStringLiteral("Elodie"), QStringLiteral("Élodie"),
-                              QStringLiteral("Øyvind"), QStringLiteral("Oz"), QStringLiteral("Sandra"), QStringLiteral("Ssandra"),
-                              QStringLiteral("ßandra"), QStringLiteral("Zachary"), QStringLiteral("Zoe"), QStringLiteral("Zoë")}));
+                 (QStringList{QStringLiteral("Arne"), QStringLiteral("Ärne"), QStringLiteral("Elodie"),
+                              QStringLiteral("Élodie"), QStringLiteral("Øyvind"), QStringLiteral("Oz"),
+                              QStringLiteral("Sandra"), QStringLiteral("Ssandra"), QStringLiteral("ßandra"),
+                              QStringLiteral("Zachary"), QStringLiteral("Zoe"), QStringLiteral("Zoë")}));
         refill(f, NameSource::BuiltIn, Gender::Both, lists);
         // ılgaz and ILGAZ are two names to the collation but one to the eye.
-        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Emile"), QStringLiteral("Émile"), QStringLiteral("Ilgaz"),
-                                                  QStringLiteral("Zoe"), QStringLiteral("Zoë")}));
+        QCOMPARE(lists.first.texts(),
+                 (QStringList{QStringLiteral("Emile"), QStringLiteral("Émile"), QStringLiteral("Ilgaz"),
+                              QStringLiteral("Zoe"), QStringLiteral("Zoë")}));
         refill(f, NameSource::BuiltIn, Gender::Male, lists);
-        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Émile"), QStringLiteral("Ilgaz"), QStringLiteral("Zoe"),
-                                                  QStringLiteral("Zoë")}));
+        QCOMPARE(lists.first.texts(), (QStringList{QStringLiteral("Émile"), QStringLiteral("Ilgaz"),
+                                                   QStringLiteral("Zoe"), QStringLiteral("Zoë")}));
     }
 
     // The shown text decides the order: a stored ılgaz is shown as Ilgaz and
@@ -472,8 +488,8 @@ private Q_SLOTS:
                                  QStringLiteral("Hugo")};
         const QStringList shown{QStringLiteral("Hugo"), QStringLiteral("Ilgaz"), QStringLiteral("Ivy"),
                                 QStringLiteral("Izzard")};
-        for (const char *table : {"user_firstname", "user_lastname", "system_mfirstname", "system_ffirstname",
-                                  "system_lastname"})
+        for (const char *table :
+             {"user_firstname", "user_lastname", "system_mfirstname", "system_ffirstname", "system_lastname"})
             f.insert(QLatin1String(table), stored);
         Lists lists;
         refill(f, NameSource::User, Gender::Both, lists);

@@ -135,7 +135,8 @@ private Q_SLOTS:
         const QStringList entries = QDir(r.f.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         r.setFolder(typed);
         r.save();
-        QCOMPARE(r.f.dialogs.messages(), QStringList{QStringLiteral("Folder does not exist. Please select another folder.")});
+        QCOMPARE(r.f.dialogs.messages(),
+                 QStringList{QStringLiteral("Folder does not exist. Please select another folder.")});
         QCOMPARE(r.f.dialogs.shown.first().icon, MessageIcon::None);
         const QFileInfo after(target);
         QCOMPARE(after.exists(), before.exists());
@@ -241,8 +242,8 @@ private Q_SLOTS:
                 r.save();
                 const QStringList boxes = r.f.dialogs.messages();
                 return boxes.size() == 1
-                    && boxes.first().startsWith(QStringLiteral("No space left on device: '%1'").arg(inPlace))
-                    && boxes.first().contains(QStringLiteral("PushButton2_Click at line 122\r"));
+                       && boxes.first().startsWith(QStringLiteral("No space left on device: '%1'").arg(inPlace))
+                       && boxes.first().contains(QStringLiteral("PushButton2_Click at line 122\r"));
             }));
             QCOMPARE(readAll(inPlace), earlier);
             QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("results.txt")});
@@ -380,21 +381,23 @@ private Q_SLOTS:
             r.setFolder(folder);
             r.save();
             return r.f.dialogs.messages()
-                == QStringList{QStringLiteral("Done.\r\r") + file + QStringLiteral("\r\n\r\nwas created.")};
+                   == QStringList{QStringLiteral("Done.\r\r") + file + QStringLiteral("\r\n\r\nwas created.")};
         }));
         QCOMPARE(readAll(file), QByteArray("Ann Doe\r\n"));
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("results.txt")});
 
         // A folder that takes new files gets a whole new file instead.
         QFile::setPermissions(folder, QFile::Permissions(0x7755));
-        struct stat before {};
+        struct stat before {
+        };
         QCOMPARE(stat(QFile::encodeName(file).constData(), &before), 0);
         r.window->results().append(u"Bo Roe");
         r.f.dialogs.clear();
         r.setFolder(folder);
         r.save();
         QCOMPARE(readAll(file), QByteArray("Ann Doe\r\nBo Roe\r\n"));
-        struct stat after {};
+        struct stat after {
+        };
         QCOMPARE(stat(QFile::encodeName(file).constData(), &after), 0);
         QVERIFY(after.st_ino != before.st_ino);
     }
@@ -419,13 +422,11 @@ private Q_SLOTS:
         const QRegularExpression named(QStringLiteral(R"(results \d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d( \(\d+\))?\.xlsx)"));
         QCOMPARE(QFileInfo(two).absolutePath(), folder);
         QVERIFY2(named.match(QFileInfo(two).fileName()).hasMatch(), qPrintable(two));
-        const QMap<QString, QString> expectedTwo{{QStringLiteral("A1"), QStringLiteral("Ann")},
-                                                 {QStringLiteral("B1"), QStringLiteral("Doe")},
-                                                 {QStringLiteral("A2"), QStringLiteral("Cy")},
-                                                 {QStringLiteral("A5"), QStringLiteral("a")},
-                                                 {QStringLiteral("B5"), QStringLiteral("b")},
-                                                 {QStringLiteral("A6"), QStringLiteral("Zoë")},
-                                                 {QStringLiteral("B6"), QStringLiteral("Ødegaard")}};
+        const QMap<QString, QString> expectedTwo{
+            {QStringLiteral("A1"), QStringLiteral("Ann")},     {QStringLiteral("B1"), QStringLiteral("Doe")},
+            {QStringLiteral("A2"), QStringLiteral("Cy")},      {QStringLiteral("A5"), QStringLiteral("a")},
+            {QStringLiteral("B5"), QStringLiteral("b")},       {QStringLiteral("A6"), QStringLiteral("Zoë")},
+            {QStringLiteral("B6"), QStringLiteral("Ødegaard")}};
         QCOMPARE(cells(two), expectedTwo);
         // Columns are fitted to their contents.
         QZipReader zip(two);
@@ -507,16 +508,22 @@ private Q_SLOTS:
         struct Watching final : Spreadsheet {
             Spreadsheet &real;
             QList<int> shapes;
-            explicit Watching(Spreadsheet &real) : real(real) {}
+            explicit Watching(Spreadsheet &real) : real(real) { }
             void sample()
             {
                 const QCursor *shown = QGuiApplication::overrideCursor();
                 shapes << (shown ? int(shown->shape()) : -1);
             }
             void newWorkbook(const QString &folder) override { sample(), real.newWorkbook(folder); }
-            void setCell(int row, int column, const QString &text) override { sample(), real.setCell(row, column, text); }
+            void setCell(int row, int column, const QString &text) override
+            {
+                sample(), real.setCell(row, column, text);
+            }
             void autoFitColumns() override { real.autoFitColumns(); }
-            void makeVisible(const std::function<void(const QString &)> &failed) override { sample(), real.makeVisible(failed); }
+            void makeVisible(const std::function<void(const QString &)> &failed) override
+            {
+                sample(), real.makeVisible(failed);
+            }
         };
         Results r({QStringLiteral("Ann Doe"), QStringLiteral("Bo Roe")});
         XlsxSpreadsheet sheet(r.f.shell);
@@ -585,8 +592,9 @@ private Q_SLOTS:
             QVERIFY(saved == expected);
             // The widths as the longest texts of plain letters give them.
             const QByteArray widths = workbookOf([&](Spreadsheet &reference) {
-                reference.setCell(1, 1, twoCells ? QStringLiteral("Maximiliana-Wolfsschlegelstein")
-                                                 : QStringLiteral("Maximiliana-Wolfsschlegelstein Q"));
+                reference.setCell(1, 1,
+                                  twoCells ? QStringLiteral("Maximiliana-Wolfsschlegelstein")
+                                           : QStringLiteral("Maximiliana-Wolfsschlegelstein Q"));
                 if (twoCells)
                     reference.setCell(1, 2, QStringLiteral("abcdefghij"));
             });
@@ -618,7 +626,7 @@ private Q_SLOTS:
             int cellsAfter = 0;
             bool failed = false;
             bool shown = false;
-            void newWorkbook(const QString &) override {}
+            void newWorkbook(const QString &) override { }
             void setCell(int row, int column, const QString &) override
             {
                 cellsAfter += failed;
@@ -627,7 +635,7 @@ private Q_SLOTS:
                     throw Failure(QStringLiteral("The workbook 'x.xlsx' could not be written: disk full."));
                 }
             }
-            void autoFitColumns() override {}
+            void autoFitColumns() override { }
             void makeVisible(const std::function<void(const QString &)> &) override { shown = true; }
         };
         QStringList rows;
@@ -660,7 +668,8 @@ private Q_SLOTS:
         auto setOpener = [&](int status) {
             QFile script(bin.filePath(QStringLiteral("xdg-open")));
             QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n").arg(opened).arg(status).toUtf8());
+            script.write(
+                QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n").arg(opened).arg(status).toUtf8());
             script.close();
             script.setPermissions(QFile::Permissions(0x7555));
         };
@@ -686,7 +695,8 @@ private Q_SLOTS:
                                                    "xdg-open ended with exit status 3")
                                         .arg(sheet.lastFile())),
                      qPrintable(box));
-            QVERIFY(box.contains(QStringLiteral("in Pelmora2021/08/31.Form2.PushButton2_Click at line %1\r").arg(line)));
+            QVERIFY(
+                box.contains(QStringLiteral("in Pelmora2021/08/31.Form2.PushButton2_Click at line %1\r").arg(line)));
             QCOMPARE(readAll(opened), QFile::encodeName(sheet.lastFile()));
             QVERIFY(QFile::exists(sheet.lastFile()));
         }
@@ -760,7 +770,7 @@ private Q_SLOTS:
             r.save();
             const QStringList boxes = r.f.dialogs.messages();
             return boxes.size() == 1 && boxes.first().contains(QStringLiteral("PushButton2_Click at line 132\r"))
-                && r.f.shell.opened.isEmpty() && !QGuiApplication::overrideCursor();
+                   && r.f.shell.opened.isEmpty() && !QGuiApplication::overrideCursor();
         }));
         QVERIFY(QDir(folder).isEmpty());
     }

@@ -86,10 +86,11 @@ private Q_SLOTS:
         QCOMPARE(p.distinctOf(2), 1);
         QCOMPARE(p.distinctOf(5), 4);
         QCOMPARE(p.fingerprint(),
-                 QString::fromLatin1(QCryptographicHash::hash(QStringLiteral("Abe\nMaryann\nMaryann\nZoe\nZoë\nÉlodie").toUtf8(),
-                                                              QCryptographicHash::Sha256)
-                                         .toHex()
-                                         .left(12)));
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(QStringLiteral("Abe\nMaryann\nMaryann\nZoe\nZoë\nÉlodie").toUtf8(),
+                                              QCryptographicHash::Sha256)
+                         .toHex()
+                         .left(12)));
         QCOMPARE(pool({}).fingerprint(), QStringLiteral("e3b0c44298fc"));
     }
 
@@ -100,7 +101,8 @@ private Q_SLOTS:
         QTest::addColumn<quint64>("draws");
         QTest::newRow("one") << quint64(1) << quint64(1);
         QTest::newRow("seven, all") << quint64(7) << quint64(7);
-        QTest::newRow("shuffle limit, all") << quint64(UniqueSampler::kShuffleLimit) << quint64(UniqueSampler::kShuffleLimit);
+        QTest::newRow("shuffle limit, all")
+            << quint64(UniqueSampler::kShuffleLimit) << quint64(UniqueSampler::kShuffleLimit);
         QTest::newRow("just past the limit, all")
             << quint64(UniqueSampler::kShuffleLimit + 1) << quint64(UniqueSampler::kShuffleLimit + 1);
         QTest::newRow("odd width, all") << quint64(5000011) << quint64(5000011);
@@ -183,10 +185,11 @@ private Q_SLOTS:
             ++names;
         });
         QCOMPARE(names, 100);
-        drawNames(random, first, DrawPool(), 10, [&](std::string_view f, std::string_view l, std::int32_t, std::int32_t) {
-            QVERIFY(!f.empty());
-            QVERIFY(l.empty());
-        });
+        drawNames(random, first, DrawPool(), 10,
+                  [&](std::string_view f, std::string_view l, std::int32_t, std::int32_t) {
+                      QVERIFY(!f.empty());
+                      QVERIFY(l.empty());
+                  });
     }
 
     void writers_data()
@@ -200,7 +203,8 @@ private Q_SLOTS:
         QTest::newRow("text") << "txt" << full << QByteArray("Ann Doe\nAl,bo \"q\"\n Roe\n");
         QTest::newRow("text, CR LF") << "crlf" << full << QByteArray("Ann Doe\r\nAl,bo \"q\"\r\n Roe\r\n");
         QTest::newRow("text, first") << "txt" << first << QByteArray("Ann\nAl,bo\n\n");
-        QTest::newRow("csv") << "csv" << full << QByteArray("first,last\r\nAnn,Doe\r\n\"Al,bo\",\"\"\"q\"\"\"\r\n,Roe\r\n");
+        QTest::newRow("csv") << "csv" << full
+                             << QByteArray("first,last\r\nAnn,Doe\r\n\"Al,bo\",\"\"\"q\"\"\"\r\n,Roe\r\n");
         QTest::newRow("csv, first") << "csv" << first << QByteArray("first\r\nAnn\r\n\"Al,bo\"\r\n\"\"\r\n");
         QTest::newRow("csv, last") << "csv" << last << QByteArray("last\r\nDoe\r\n\"\"\"q\"\"\"\r\nRoe\r\n");
     }
@@ -211,8 +215,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, expected);
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        auto writer = format == QLatin1String("csv") ? makeCsvWriter(buffer, NamePart(part))
-                                                     : makeTextWriter(buffer, NamePart(part), format == QLatin1String("crlf"));
+        auto writer = format == QLatin1String("csv")
+                          ? makeCsvWriter(buffer, NamePart(part))
+                          : makeTextWriter(buffer, NamePart(part), format == QLatin1String("crlf"));
         writer->write("Ann", "Doe");
         writer->write("Al,bo", "\"q\"");
         writer->write(std::string_view(), "Roe"); // an empty part with no storage
@@ -231,7 +236,8 @@ private Q_SLOTS:
         for (std::uint64_t w : weights)
             sum += double(w);
         for (std::int32_t i = 0; i < table.size(); ++i)
-            QVERIFY2(std::abs(table.probability(i) - double(weights[size_t(i)]) / sum) < 1e-9, qPrintable(QString::number(i)));
+            QVERIFY2(std::abs(table.probability(i) - double(weights[size_t(i)]) / sum) < 1e-9,
+                     qPrintable(QString::number(i)));
         SeededRandom random(3);
         std::vector<int> counts(weights.size(), 0);
         for (int i = 0; i < 1083000; ++i)
@@ -269,7 +275,9 @@ private Q_SLOTS:
         QCOMPARE(last.tailCount(), 2);
         QCOMPARE(last.tailMass(), 94u);
         // Aab, Aac, Smith (1006 x 2 tail names); Zed, added by hand, as the tail.
-        QCOMPARE(censusWeights(pool({QStringLiteral("Smith"), QStringLiteral("Aab"), QStringLiteral("aac"), QStringLiteral("Zed")}), last),
+        QCOMPARE(censusWeights(pool({QStringLiteral("Smith"), QStringLiteral("Aab"), QStringLiteral("aac"),
+                                     QStringLiteral("Zed")}),
+                               last),
                  (std::vector<std::uint64_t>{94, 94, 2012, 94}));
         CensusFigures male;
         male.add("Al", 300, 300);
@@ -277,7 +285,8 @@ private Q_SLOTS:
         CensusFigures female;
         female.add("Ann", 500, 500);
         female.add("Cy", 200, 700);
-        const DrawPool both = pool({QStringLiteral("Al"), QStringLiteral("Ann"), QStringLiteral("Cy"), QStringLiteral("Zed")});
+        const DrawPool both =
+            pool({QStringLiteral("Al"), QStringLiteral("Ann"), QStringLiteral("Cy"), QStringLiteral("Zed")});
         QCOMPARE(censusWeights(both, male, &female), (std::vector<std::uint64_t>{300, 500, 300, 300}));
         QCOMPARE(censusWeights(both, female), (std::vector<std::uint64_t>{200, 500, 200, 200}));
         QVERIFY_THROWS_EXCEPTION(Failure, censusWeights(pool({QStringLiteral("Zed")}), male));
@@ -315,17 +324,20 @@ private Q_SLOTS:
         lastNames.finish();
         const std::vector<std::uint64_t> lastWeights = censusWeights(lastNames, last);
         QCOMPARE(lastWeights.size(), size_t(88799));
-        QCOMPARE(std::accumulate(lastWeights.begin(), lastWeights.end(), std::uint64_t(0)), std::uint64_t(90483) * 69960);
+        QCOMPARE(std::accumulate(lastWeights.begin(), lastWeights.end(), std::uint64_t(0)),
+                 std::uint64_t(90483) * 69960);
         QCOMPARE(std::count(lastWeights.begin(), lastWeights.end(), std::uint64_t(10893)), 69960);
         const AliasTable lastTable(lastWeights);
         std::int32_t smith = 0;
         while (lastNames.distinctAt(smith) != "Smith")
             ++smith;
         QVERIFY(std::abs(lastTable.probability(smith) - 1.006 / 90.483) < 1e-9);
-        const DrawPool firstNames = DrawPool::fromShown(readShownList(db, NameSource::BuiltIn, Gender::Both, ImportKind::FirstNames));
+        const DrawPool firstNames =
+            DrawPool::fromShown(readShownList(db, NameSource::BuiltIn, Gender::Both, ImportKind::FirstNames));
         const std::vector<std::uint64_t> firstWeights = censusWeights(firstNames, male, &female);
         // The listed percentages of both lists (90.052 and 89.940 %).
-        QCOMPARE(std::accumulate(firstWeights.begin(), firstWeights.end(), std::uint64_t(0)), std::uint64_t(90052 + 89940));
+        QCOMPARE(std::accumulate(firstWeights.begin(), firstWeights.end(), std::uint64_t(0)),
+                 std::uint64_t(90052 + 89940));
 
         // A database without figures (a per-user copy made before them) reads
         // them from the fallback; without either, a message.

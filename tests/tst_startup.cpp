@@ -69,8 +69,9 @@ private Q_SLOTS:
                 ++i;
             }
         }
-        QCOMPARE(order, (QStringList{QStringLiteral("Text1"), QStringLiteral("ListView1"), QStringLiteral("PushButton2"),
-                                     QStringLiteral("PushButton6"), QStringLiteral("PushButton4")}));
+        QCOMPARE(order,
+                 (QStringList{QStringLiteral("Text1"), QStringLiteral("ListView1"), QStringLiteral("PushButton2"),
+                              QStringLiteral("PushButton6"), QStringLiteral("PushButton4")}));
         // Each list sits in its panel, and both carry the advice.
         auto *lastList = control<QTreeView>(&form, "ListView2");
         QCOMPARE(list->parentWidget(), control<QGroupBox>(&form, "Frame6"));
@@ -120,9 +121,14 @@ private Q_SLOTS:
     {
         Fixture f;
         f.copyShippedDatabase();
-        for (const auto &[key, value] :
-             {std::pair{"Option9", "False"}, {"Option8", "true"}, {"Option1", "False"}, {"Option2", "False"},
-              {"Option3", "0"}, {"Option4", "False"}, {"Option5", "False"}, {"Option6", "-1"}})
+        for (const auto &[key, value] : {std::pair{"Option9", "False"},
+                                         {"Option8", "true"},
+                                         {"Option1", "False"},
+                                         {"Option2", "False"},
+                                         {"Option3", "0"},
+                                         {"Option4", "False"},
+                                         {"Option5", "False"},
+                                         {"Option6", "-1"}})
             f.setSetting(QLatin1String(key), QLatin1String(value));
         f.setSetting(QStringLiteral("Text1"), QStringLiteral("2,5"));
         auto form = f.loadMainWindow();
@@ -217,14 +223,11 @@ private Q_SLOTS:
         QVERIFY(checked(form.get(), "Option6") && !checked(form.get(), "Option4"));
         QCOMPARE(form->firstNames().texts(), QStringList{QStringLiteral("Uma")});
         QCOMPARE(control<QPushButton>(form.get(), "PushButton4")->text(), QStringLiteral("Clear"));
-        const QMap<QString, QString> stored{{QStringLiteral("Option9"), QStringLiteral("False")},
-                                           {QStringLiteral("Option8"), QStringLiteral("True")},
-                                           {QStringLiteral("Option1"), QStringLiteral("False")},
-                                           {QStringLiteral("Option2"), QStringLiteral("False")},
-                                           {QStringLiteral("Option3"), QStringLiteral("True")},
-                                           {QStringLiteral("Option4"), QStringLiteral("False")},
-                                           {QStringLiteral("Option5"), QStringLiteral("False")},
-                                           {QStringLiteral("Option6"), QStringLiteral("True")}};
+        const QMap<QString, QString> stored{
+            {QStringLiteral("Option9"), QStringLiteral("False")}, {QStringLiteral("Option8"), QStringLiteral("True")},
+            {QStringLiteral("Option1"), QStringLiteral("False")}, {QStringLiteral("Option2"), QStringLiteral("False")},
+            {QStringLiteral("Option3"), QStringLiteral("True")},  {QStringLiteral("Option4"), QStringLiteral("False")},
+            {QStringLiteral("Option5"), QStringLiteral("False")}, {QStringLiteral("Option6"), QStringLiteral("True")}};
         for (auto it = stored.cbegin(); it != stored.cend(); ++it)
             QCOMPARE(f.setting(it.key()), it.value());
     }

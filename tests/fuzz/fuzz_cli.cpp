@@ -25,9 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case Command::Generate: {
         const GenerateRequest &g = parsed.generate;
         if (g.count < 0 || (g.cells != 1 && g.cells != 2) || g.part == NamePart::None
-            || (g.format == OutputFormat::Workbook && g.output.isEmpty())
-            || (g.crlf && g.format != OutputFormat::Text) || g.source == NameSource::None
-            || g.firstFiles.contains(QByteArray()) || g.lastFiles.contains(QByteArray()))
+            || (g.format == OutputFormat::Workbook && g.output.isEmpty()) || (g.crlf && g.format != OutputFormat::Text)
+            || g.source == NameSource::None || g.firstFiles.contains(QByteArray())
+            || g.lastFiles.contains(QByteArray()))
             __builtin_trap();
         break;
     }

@@ -6,8 +6,7 @@ namespace quillfen {
 
 // The control of a window by its name. A control that is missing, or is not
 // a T, ends the test run naming it, instead of handing back a null pointer.
-template <typename T>
-T *control(QWidget *window, const char *name)
+template <typename T> T *control(QWidget *window, const char *name)
 {
     T *found = window->findChild<T *>(QLatin1String(name));
     if (!found)

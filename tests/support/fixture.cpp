@@ -103,9 +103,9 @@ InNamespace runInOwnNamespace(const char *testClass, const char *function, QByte
     const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
     if (unshare.isEmpty() || qEnvironmentVariableIsSet("QUILLFEN_OWN_NAMESPACE"))
         return InNamespace::Skipped;
-    const QByteArray said = runTestAgain(QString::fromUtf8(function), {QStringLiteral("QUILLFEN_OWN_NAMESPACE=1")},
-                                         {unshare, QStringLiteral("--user"), QStringLiteral("--map-root-user"),
-                                          QStringLiteral("--mount")});
+    const QByteArray said =
+        runTestAgain(QString::fromUtf8(function), {QStringLiteral("QUILLFEN_OWN_NAMESPACE=1")},
+                     {unshare, QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount")});
     if (output)
         *output = said;
     const QByteArray name = QByteArray(testClass) + "::" + function + "()";

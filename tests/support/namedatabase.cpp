@@ -54,8 +54,7 @@ void DatabaseFolder::insert(const QString &table, const QStringList &names)
     DbConnection db;
     db.setMode(3);
     db.open(databaseFile());
-    const QByteArray sql =
-        QStringLiteral("insert into %1 (\"%2\") values (?)").arg(table, columnOf(table)).toUtf8();
+    const QByteArray sql = QStringLiteral("insert into %1 (\"%2\") values (?)").arg(table, columnOf(table)).toUtf8();
     db.begin();
     for (const QString &name : names)
         db.execute(sql.constData(), name);
@@ -67,7 +66,8 @@ QStringList DatabaseFolder::rows(const QString &table) const
     DbConnection db;
     db.setMode(3);
     db.open(databaseFile());
-    const QByteArray sql = QStringLiteral("select \"%1\" as v from %2 order by rowid").arg(columnOf(table), table).toUtf8();
+    const QByteArray sql =
+        QStringLiteral("select \"%1\" as v from %2 order by rowid").arg(columnOf(table), table).toUtf8();
     DbRecordSet records;
     records.open(sql.constData(), db);
     QStringList values;
@@ -75,6 +75,5 @@ QStringList DatabaseFolder::rows(const QString &table) const
         values << records.field("v");
     return values;
 }
-
 
 } // namespace quillfen
