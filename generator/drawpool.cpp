@@ -13,8 +13,13 @@ namespace quillfen {
 void DrawPool::addShown(QStringView shown)
 {
     const QByteArray drawn = drawnText(shown);
-    checkRoom(size_t(drawn.size()));
-    m_text.append(drawn.constData(), size_t(drawn.size()));
+    addDrawn(std::string_view(drawn.constData(), size_t(drawn.size())));
+}
+
+void DrawPool::addDrawn(std::string_view drawn)
+{
+    checkRoom(drawn.size());
+    m_text.append(drawn);
     m_begin.push_back(std::uint32_t(m_text.size()));
 }
 

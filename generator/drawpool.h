@@ -29,6 +29,8 @@ public:
     }
 
     void addShown(QStringView shown);
+    // An entry already in its drawn form (UTF-8), taken as it is.
+    void addDrawn(std::string_view drawn);
     // From a name as the database holds it (UTF-8); the same drawn text as
     // through the panel, without the detour through UTF-16 for plain ASCII.
     void addStored(std::string_view utf8);

@@ -23,29 +23,15 @@ void NameResults::start(std::shared_ptr<const DrawPool> firsts, std::shared_ptr<
     m_part = part;
 }
 
-void NameResults::append(QStringView text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    m_ownText.append(utf8.constData(), size_t(utf8.size()));
-    m_ownBegin.push_back(std::uint32_t(m_ownText.size()));
-    m_rows.push_back({kOwnText, std::int32_t(m_ownBegin.size() - 2)});
-}
-
 void NameResults::clear()
 {
     m_rows.clear();
     m_rows.shrink_to_fit();
-    m_ownText.clear();
-    m_ownBegin.assign(1, 0);
 }
 
 void NameResults::appendUtf8(qsizetype row, std::string &out) const
 {
     const Row r = m_rows[size_t(row)];
-    if (r.first == kOwnText) {
-        out.append(m_ownText, m_ownBegin[size_t(r.last)], m_ownBegin[size_t(r.last) + 1] - m_ownBegin[size_t(r.last)]);
-        return;
-    }
     switch (m_part) {
     case NamePart::FirstAndLast:
         out.append(piece(m_firsts, r.first));
@@ -85,10 +71,7 @@ void NameResults::appendUtf8Lines(qsizetype from, qsizetype to, std::string_view
         std::string_view a;
         std::string_view b;
         bool space = false;
-        if (r.first == kOwnText) {
-            const size_t begin = m_ownBegin[size_t(r.last)];
-            a = std::string_view(m_ownText).substr(begin, m_ownBegin[size_t(r.last) + 1] - begin);
-        } else if (both) {
+        if (both) {
             a = piece(m_firsts, r.first);
             b = piece(m_lasts, r.last);
             space = true;

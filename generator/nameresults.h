@@ -21,7 +21,7 @@ std::shared_ptr<const DrawPool> preparedPool(const NameRows &panel);
 
 // Generated names kept as the two drawn positions of each row in prepared
 // pools: eight bytes a row, the text made only for the rows that are shown,
-// saved or copied. Rows may also hold a text of their own.
+// saved or copied.
 class NameResults
 {
 public:
@@ -32,7 +32,6 @@ public:
     void start(std::shared_ptr<const DrawPool> firsts, std::shared_ptr<const DrawPool> lasts, NamePart part);
     void reserve(qsizetype rows) { m_rows.reserve(size_t(rows)); }
     void appendDrawn(std::int32_t first, std::int32_t last) { m_rows.push_back({first, last}); }
-    void append(QStringView text);
     void clear();
 
     NamePart part() const { return m_part; }
@@ -46,7 +45,6 @@ public:
     void appendUtf8Lines(qsizetype from, qsizetype to, std::string_view lineEnd, std::string &out) const;
 
 private:
-    static constexpr std::int32_t kOwnText = -2;
     struct Row {
         std::int32_t first;
         std::int32_t last;
@@ -60,8 +58,6 @@ private:
     std::shared_ptr<const DrawPool> m_lasts;
     NamePart m_part = NamePart::FirstAndLast;
     std::vector<Row> m_rows;
-    std::string m_ownText;
-    std::vector<std::uint32_t> m_ownBegin{0};
 };
 
 } // namespace quillfen

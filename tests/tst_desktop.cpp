@@ -7,6 +7,7 @@
 #include "form2.h"
 #include "resultsmodel.h"
 #include "shell.h"
+#include "shownrows.h"
 #include "namelistmodel.h"
 #include "skin.h"
 #include "windowkit.h"
@@ -211,8 +212,8 @@ private Q_SLOTS:
         fill(f);
         auto form = shownMainWindow(f);
         Form2 &results = form->form2();
-        for (const char *name : {"Ann Doe", "Bo Roe", "Cy Poe", "Di Loe"})
-            results.results().append(QString::fromLatin1(name));
+        results.results().assign(resultsShowing(
+            {QStringLiteral("Ann Doe"), QStringLiteral("Bo Roe"), QStringLiteral("Cy Poe"), QStringLiteral("Di Loe")}));
         results.show();
         QVERIFY(QTest::qWaitForWindowActive(&results));
         auto *list = control<QTableView>(&results, "ListView1");
@@ -269,8 +270,8 @@ private Q_SLOTS:
 
         // The results list: Ctrl+A then Ctrl+C gives every row in order.
         Form2 &results = form->form2();
-        for (const char *name : {"Ann Doe", "Bo Roe", "Cy Poe", "Di Loe"})
-            results.results().append(QString::fromLatin1(name));
+        results.results().assign(resultsShowing(
+            {QStringLiteral("Ann Doe"), QStringLiteral("Bo Roe"), QStringLiteral("Cy Poe"), QStringLiteral("Di Loe")}));
         results.show();
         QVERIFY(QTest::qWaitForWindowActive(&results));
         auto *list = control<QTableView>(&results, "ListView1");
@@ -341,7 +342,7 @@ private Q_SLOTS:
         QCOMPARE(list->text(QAccessible::Description), QStringLiteral("1,234 names"));
         results.results().clear();
         QCOMPARE(list->text(QAccessible::Description), QStringLiteral("0 names"));
-        results.results().append(u"Ann Doe");
+        results.results().assign(resultsShowing({QStringLiteral("Ann Doe")}));
         QCOMPARE(list->text(QAccessible::Description), QStringLiteral("1 name"));
     }
 

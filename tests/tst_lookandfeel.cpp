@@ -8,6 +8,7 @@
 #include "failure.h"
 #include "lookandfeel.h"
 #include "namelistmodel.h"
+#include "shownrows.h"
 #include "skin.h"
 
 #include <QApplication>
@@ -274,8 +275,8 @@ private Q_SLOTS:
         QStringList unreadable = unreadableParts(form.get());
 
         Form2 &results = form->form2();
-        for (const char *name : {"Ann Doe", "Bo Roe", "Cy Poe"})
-            results.results().append(QString::fromLatin1(name));
+        results.results().assign(
+            resultsShowing({QStringLiteral("Ann Doe"), QStringLiteral("Bo Roe"), QStringLiteral("Cy Poe")}));
         results.show();
         QVERIFY(QTest::qWaitForWindowExposed(&results));
         auto *list = control<QTableView>(&results, "ListView1");
@@ -303,8 +304,8 @@ private Q_SLOTS:
         form->showLoaded();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         Form2 &results = form->form2();
-        for (const char *name : {"Ann Doe", "Bo Roe", "Cy Poe"})
-            results.results().append(QString::fromLatin1(name));
+        results.results().assign(
+            resultsShowing({QStringLiteral("Ann Doe"), QStringLiteral("Bo Roe"), QStringLiteral("Cy Poe")}));
         results.show();
         QVERIFY(QTest::qWaitForWindowExposed(&results));
 

@@ -10,6 +10,7 @@
 #include "saving.h"
 #include "namelistmodel.h"
 #include "shell.h"
+#include "shownrows.h"
 #include "spreadsheet.h"
 #include "xlsxspreadsheet.h"
 #include "namewriter.h"
@@ -74,8 +75,7 @@ struct Results {
         f.makeDatabase();
         form = f.loadMainWindow();
         window = &form->form2();
-        for (const QString &row : rows)
-            window->results().append(row);
+        window->results().assign(resultsShowing(rows));
         f.dialogs.clear();
     }
     void setFolder(const QString &folder) { control<QLineEdit>(window, "Text2")->setText(folder); }
@@ -146,9 +146,7 @@ private Q_SLOTS:
 
     void failedSaveKeepsTheOldFile()
     {
-        Results r({});
-        for (int i = 0; i < 2000; ++i)
-            r.window->results().append(u"Somebody Somewhere");
+        Results r(QStringList(2000, QStringLiteral("Somebody Somewhere")));
         r.setFolder(r.f.folder());
         const QString file = r.f.path(QStringLiteral("results.txt"));
         QFile old(file);
@@ -211,9 +209,7 @@ private Q_SLOTS:
         };
         {
             // More than the disk holds, over several blocks.
-            Results r({});
-            for (int i = 0; i < 70000; ++i)
-                r.window->results().append(u"Somebody Somewhere");
+            Results r(QStringList(70000, QStringLiteral("Somebody Somewhere")));
             check(r);
             if (QTest::currentTestFailed())
                 return;
@@ -234,9 +230,7 @@ private Q_SLOTS:
             QFile::setPermissions(inPlace, QFile::Permissions(0x6666));
             QFile::setPermissions(locked, QFile::Permissions(0x5555));
             const auto unlock = qScopeGuard([&] { QFile::setPermissions(locked, QFile::Permissions(0x7755)); });
-            Results r({});
-            for (int i = 0; i < 70000; ++i)
-                r.window->results().append(u"Somebody Somewhere");
+            Results r(QStringList(70000, QStringLiteral("Somebody Somewhere")));
             QVERIFY(asUnprivileged([&] {
                 r.setFolder(locked);
                 r.save();
@@ -283,12 +277,8 @@ private Q_SLOTS:
         };
         NameResults rows;
         rows.start(pool({u"Ann", u"Zoë", u"", u"Иван", u"Mary-Jo"}), pool({u"Doe", u"O'Brien", u"Ng"}), NamePart(part));
-        for (int i = 0; i < 200003; ++i) {
-            if (i % 50000 == 7)
-                rows.append(QStringLiteral("Own Text %1").arg(i));
-            else
-                rows.appendDrawn(i % 11 == 0 ? NameResults::kNone : i % 5, i % 13 == 0 ? NameResults::kNone : i % 3);
-        }
+        for (int i = 0; i < 200003; ++i)
+            rows.appendDrawn(i % 11 == 0 ? NameResults::kNone : i % 5, i % 13 == 0 ? NameResults::kNone : i % 3);
         QByteArray expected;
         for (qsizetype i = 0; i < rows.size(); ++i)
             expected += rows.text(i).toUtf8() + "\r\n";
@@ -313,13 +303,13 @@ private Q_SLOTS:
                 return QBuffer::writeData(data, size);
             }
         };
-        NameResults rows;
+        QStringList shown;
         QByteArray expected;
         for (int i = 0; i < 700000; ++i) {
-            const QString row = QStringLiteral("Row %1").arg(i);
-            rows.append(row);
-            expected += row.toUtf8() + "\r\n";
+            shown << QStringLiteral("Row %1").arg(i);
+            expected += shown.last().toUtf8() + "\r\n";
         }
+        const NameResults rows = resultsShowing(shown);
         Slow device;
         QVERIFY(device.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         writeResults(rows, device);
@@ -347,9 +337,7 @@ private Q_SLOTS:
         private:
             qint64 taken = 0;
         };
-        NameResults rows;
-        for (int i = 0; i < 300000; ++i)
-            rows.append(u"Somebody Somewhere");
+        const NameResults rows = resultsShowing(QStringList(300000, QStringLiteral("Somebody Somewhere")));
         Failing device;
         QVERIFY(device.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         try {
@@ -391,7 +379,7 @@ private Q_SLOTS:
         struct stat before {
         };
         QCOMPARE(stat(QFile::encodeName(file).constData(), &before), 0);
-        r.window->results().append(u"Bo Roe");
+        r.window->results().assign(resultsShowing({QStringLiteral("Ann Doe"), QStringLiteral("Bo Roe")}));
         r.f.dialogs.clear();
         r.setFolder(folder);
         r.save();
