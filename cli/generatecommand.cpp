@@ -6,7 +6,6 @@
 #include "failure.h"
 #include "filesystem.h"
 #include "listreader.h"
-#include "namelistmodel.h"
 #include "namewriter.h"
 #include "runstats.h"
 #include "seededgenerator.h"
@@ -88,198 +87,243 @@ void printListStats(const char *label, const LoadedList &list)
                  list.pool.fingerprint().toLatin1().constData());
 }
 
-} // namespace
-
-int runGenerate(const GenerateRequest &request, const QString &databaseFile, const QString &figuresFallback)
+// Where every drawn name goes: the writer, the distinct count and the
+// progress line, from whichever draw made it.
+class NameSink
 {
-    QElapsedTimer timer;
-    timer.start();
-    const NamePart part = request.part;
-    const bool needFirst = part == NamePart::FirstAndLast || part == NamePart::FirstOnly;
-    const bool needLast = part == NamePart::FirstAndLast || part == NamePart::LastOnly;
+public:
+    NameSink(NameWriter &writer, std::optional<DistinctCounter> &counter, std::uint64_t total, NamePart part,
+             bool withMiddle, std::uint64_t lasts)
+        : m_writer(writer), m_counter(counter), m_progress(total), m_part(part), m_withMiddle(withMiddle),
+          m_lasts(lasts)
+    { }
 
-    LoadedList first;
-    LoadedList last;
-    try {
-        if (needFirst)
-            first = loadList(request, ImportKind::FirstNames, databaseFile);
-        if (needLast)
-            last = loadList(request, ImportKind::LastNames, databaseFile);
-        if (request.weighted) {
-            const CensusLists figures = readCensusFigures(databaseFile, figuresFallback);
-            if (needFirst)
-                weigh(first, ImportKind::FirstNames, request.gender, figures);
-            if (needLast)
-                weigh(last, ImportKind::LastNames, request.gender, figures);
-        }
-    } catch (const Failure &failure) {
-        printError(failure.description());
-        return 1;
+    // From the plain and the unique draw: the name's number comes from its
+    // two drawn positions.
+    void operator()(std::string_view first, std::string_view last, std::int32_t firstId, std::int32_t lastId)
+    {
+        m_writer.write(first, last);
+        if (m_counter)
+            m_counter->add(m_part == NamePart::FirstAndLast ? std::uint64_t(firstId) * m_lasts + std::uint64_t(lastId)
+                           : m_part == NamePart::FirstOnly  ? std::uint64_t(firstId)
+                                                            : std::uint64_t(lastId));
+        m_progress.update(++m_written);
+    }
+    // From the weighted and middle-name draw, which numbers its names itself.
+    void operator()(std::string_view first, std::string_view middle, std::string_view last, std::uint64_t key)
+    {
+        if (m_withMiddle)
+            m_writer.writeWithMiddle(first, middle, last);
+        else
+            m_writer.write(first, last);
+        if (m_counter)
+            m_counter->add(key);
+        m_progress.update(++m_written);
+    }
+    void clearProgress() { m_progress.clear(); }
+
+private:
+    NameWriter &m_writer;
+    std::optional<DistinctCounter> &m_counter;
+    ProgressLine m_progress;
+    NamePart m_part;
+    bool m_withMiddle;
+    std::uint64_t m_lasts;
+    std::uint64_t m_written = 0;
+};
+
+// One run of generate: load the lists, check the request against them,
+// open the writer and draw, then report.
+class GenerateRun
+{
+public:
+    explicit GenerateRun(const GenerateRequest &request)
+        : m_request(request), m_part(request.part),
+          m_middle(request.part == NamePart::FirstAndLast ? request.middle : MiddleName::None),
+          m_count(std::uint64_t(request.count))
+    {
+        m_timer.start();
     }
 
-    const std::uint64_t count = std::uint64_t(request.count);
-    // A name needs a name from every list it draws on: an empty list would
-    // only give empty parts.
-    for (const auto &[list, label] : {std::pair{&first, "first-name"}, std::pair{&last, "last-name"}}) {
-        if (count > 0 && list->used && list->pool.isEmpty()) {
-            printError(QStringLiteral("The %1 list (%2) has no names; nothing was written.")
-                           .arg(QLatin1String(label), list->from));
+    // The exit status; every message is written to standard error.
+    int run(const QString &databaseFile, const QString &figuresFallback)
+    {
+        if (!load(databaseFile, figuresFallback))
+            return 1;
+        if (const int refused = check())
+            return refused;
+        try {
+            draw();
+        } catch (const Failure &failure) {
+            printError(failure.description());
+            return 1;
+        } catch (const std::bad_alloc &) {
+            printError(QStringLiteral("Out of memory"));
             return 1;
         }
+        report();
+        return m_made < m_count ? 1 : 0;
     }
+
+private:
+    bool needFirst() const { return m_part == NamePart::FirstAndLast || m_part == NamePart::FirstOnly; }
+    bool needLast() const { return m_part == NamePart::FirstAndLast || m_part == NamePart::LastOnly; }
     // Weighted runs and middle names take their own draw; the plain one stays
     // as it was, so its seeds keep their names.
-    const MiddleName middle = part == NamePart::FirstAndLast ? request.middle : MiddleName::None;
-    const bool ownDraw = request.weighted || middle != MiddleName::None;
-    if (middle != MiddleName::None && first.pool.distinctCount() < 2) {
-        printError(QStringLiteral("--middle needs two different first names at least; the list has %1.")
-                       .arg(first.pool.distinctCount()));
-        return 2;
-    }
-    const std::uint64_t possible = ownDraw ? possibleNamesWithMiddle(first.pool, last.pool, part, middle)
-                                           : possibleNames(first.pool, last.pool, part);
-    if (request.unique && count > possible) {
-        printError(QStringLiteral("Only %1 different names can be made from these lists; %2 were asked for.")
-                       .arg(possible)
-                       .arg(count));
-        return 2;
-    }
-    if (request.format == OutputFormat::Workbook && count > kWorkbookRows) {
-        printError(
-            QStringLiteral("A workbook holds at most %1 rows; %2 were asked for.").arg(kWorkbookRows).arg(count));
-        return 2;
-    }
+    bool ownDraw() const { return m_request.weighted || m_middle != MiddleName::None; }
 
-    const std::uint64_t seed = request.seed ? *request.seed : QRandomGenerator::system()->generate64();
-    SeededRandom random(seed);
-
-    const NameKeys keys(first.pool, last.pool, part, middle);
-    std::optional<DistinctCounter> counter;
-    if (request.stats && !request.unique)
-        counter.emplace(ownDraw ? (keys.space() ? keys.space() : ~std::uint64_t(0)) : possible);
-    std::uint64_t made = count;
-    const std::uint64_t lasts = last.pool.isEmpty() ? 1 : std::uint64_t(last.pool.distinctCount());
-
-    try {
-        // Declared first, so that the writer, which writes into it, goes first.
-        std::unique_ptr<Output> output = request.output.isEmpty() || request.output == "-"
-                                             ? Output::standardOutput()
-                                             : Output::open(request.output, shownPath(request.output));
-        std::unique_ptr<NameWriter> writer;
-        if (request.format == OutputFormat::Workbook)
-            writer = makeWorkbookWriter(std::move(output), part, request.cells);
-        else if (request.format == OutputFormat::Csv)
-            writer = makeCsvWriter(*output, part, middle != MiddleName::None);
-        else
-            writer = makeTextWriter(*output, part, request.crlf);
-
-        ProgressLine progress(count);
-        std::uint64_t written = 0;
-        auto sink = [&](std::string_view firstText, std::string_view lastText, std::int32_t firstId,
-                        std::int32_t lastId) {
-            writer->write(firstText, lastText);
-            if (counter) {
-                const std::uint64_t id = part == NamePart::FirstAndLast
-                                             ? std::uint64_t(firstId) * lasts + std::uint64_t(lastId)
-                                         : part == NamePart::FirstOnly ? std::uint64_t(firstId)
-                                                                       : std::uint64_t(lastId);
-                counter->add(id);
+    bool load(const QString &databaseFile, const QString &figuresFallback)
+    {
+        try {
+            if (needFirst())
+                m_first = loadList(m_request, ImportKind::FirstNames, databaseFile);
+            if (needLast())
+                m_last = loadList(m_request, ImportKind::LastNames, databaseFile);
+            if (m_request.weighted) {
+                const CensusLists figures = readCensusFigures(databaseFile, figuresFallback);
+                if (needFirst())
+                    weigh(m_first, ImportKind::FirstNames, m_request.gender, figures);
+                if (needLast())
+                    weigh(m_last, ImportKind::LastNames, m_request.gender, figures);
             }
-            progress.update(++written);
-        };
-        if (ownDraw) {
-            const PartDraw firstDraw(first.pool, request.weighted ? &first.table : nullptr);
-            const PartDraw lastDraw(last.pool, request.weighted ? &last.table : nullptr);
-            made = drawNamesWithMiddle(
-                random, firstDraw, lastDraw, part, middle, count, request.unique,
-                [&](std::string_view f, std::string_view m, std::string_view l, std::uint64_t key) {
-                    if (middle != MiddleName::None)
-                        writer->writeWithMiddle(f, m, l);
-                    else
-                        writer->write(f, l);
-                    if (counter)
-                        counter->add(key);
-                    progress.update(++written);
-                },
-                counter.has_value());
-        } else if (request.unique) {
-            drawUniqueNames(random, first.pool, last.pool, part, count, sink);
-        } else {
-            drawNames(random, first.pool, last.pool, count, sink);
+        } catch (const Failure &failure) {
+            printError(failure.description());
+            return false;
         }
-        progress.clear();
+        return true;
+    }
+
+    // 0 when the lists can make what is asked for, else the exit status.
+    int check()
+    {
+        // A name needs a name from every list it draws on: an empty list would
+        // only give empty parts.
+        for (const auto &[list, label] : {std::pair{&m_first, "first-name"}, std::pair{&m_last, "last-name"}}) {
+            if (m_count > 0 && list->used && list->pool.isEmpty()) {
+                printError(QStringLiteral("The %1 list (%2) has no names; nothing was written.")
+                               .arg(QLatin1String(label), list->from));
+                return 1;
+            }
+        }
+        if (m_middle != MiddleName::None && m_first.pool.distinctCount() < 2) {
+            printError(QStringLiteral("--middle needs two different first names at least; the list has %1.")
+                           .arg(m_first.pool.distinctCount()));
+            return 2;
+        }
+        m_possible = ownDraw() ? possibleNamesWithMiddle(m_first.pool, m_last.pool, m_part, m_middle)
+                               : possibleNames(m_first.pool, m_last.pool, m_part);
+        if (m_request.unique && m_count > m_possible) {
+            printError(QStringLiteral("Only %1 different names can be made from these lists; %2 were asked for.")
+                           .arg(m_possible)
+                           .arg(m_count));
+            return 2;
+        }
+        if (m_request.format == OutputFormat::Workbook && m_count > kWorkbookRows) {
+            printError(
+                QStringLiteral("A workbook holds at most %1 rows; %2 were asked for.").arg(kWorkbookRows).arg(m_count));
+            return 2;
+        }
+        return 0;
+    }
+
+    void draw()
+    {
+        m_seed = m_request.seed ? *m_request.seed : QRandomGenerator::system()->generate64();
+        SeededRandom random(m_seed);
+        const NameKeys keys(m_first.pool, m_last.pool, m_part, m_middle);
+        if (m_request.stats && !m_request.unique)
+            m_counter.emplace(ownDraw() ? (keys.space() ? keys.space() : ~std::uint64_t(0)) : m_possible);
+        m_made = m_count;
+        const std::uint64_t lasts = m_last.pool.isEmpty() ? 1 : std::uint64_t(m_last.pool.distinctCount());
+
+        // Declared first, so that the writer, which writes into it, goes first.
+        std::unique_ptr<Output> output = m_request.output.isEmpty() || m_request.output == "-"
+                                             ? Output::standardOutput()
+                                             : Output::open(m_request.output, shownPath(m_request.output));
+        std::unique_ptr<NameWriter> writer;
+        if (m_request.format == OutputFormat::Workbook)
+            writer = makeWorkbookWriter(std::move(output), m_part, m_request.cells);
+        else if (m_request.format == OutputFormat::Csv)
+            writer = makeCsvWriter(*output, m_part, m_middle != MiddleName::None);
+        else
+            writer = makeTextWriter(*output, m_part, m_request.crlf);
+
+        NameSink sink(*writer, m_counter, m_count, m_part, m_middle != MiddleName::None, lasts);
+        if (ownDraw()) {
+            const PartDraw firstDraw(m_first.pool, m_request.weighted ? &m_first.table : nullptr);
+            const PartDraw lastDraw(m_last.pool, m_request.weighted ? &m_last.table : nullptr);
+            m_made = drawNamesWithMiddle(random, firstDraw, lastDraw, m_part, m_middle, m_count, m_request.unique, sink,
+                                         m_counter.has_value());
+        } else if (m_request.unique) {
+            drawUniqueNames(random, m_first.pool, m_last.pool, m_part, m_count, sink);
+        } else {
+            drawNames(random, m_first.pool, m_last.pool, m_count, sink);
+        }
+        sink.clearProgress();
         // The workbook commits its own output when it closes.
         writer->finish();
         if (output)
             output->commit();
-    } catch (const Failure &failure) {
-        printError(failure.description());
-        return 1;
-    } catch (const std::bad_alloc &) {
-        printError(QStringLiteral("Out of memory"));
-        return 1;
     }
 
-    if (made < count)
-        printError(QStringLiteral("Only %1 different names were made of the %2 asked for: %3 draws in a row gave "
-                                  "names made before.")
-                       .arg(made)
-                       .arg(count)
-                       .arg(kMostRepeatsInARow));
-    if (request.stats) {
-        const std::uint64_t distinct = counter ? counter->distinct() : made;
-        const bool atLeast = counter && counter->overflowed();
-        std::fprintf(stderr, "%-16s %llu\n", "names written:", static_cast<unsigned long long>(made));
+    void report() const
+    {
+        if (m_made < m_count)
+            printError(QStringLiteral("Only %1 different names were made of the %2 asked for: %3 draws in a row "
+                                      "gave names made before.")
+                           .arg(m_made)
+                           .arg(m_count)
+                           .arg(kMostRepeatsInARow));
+        if (m_request.stats)
+            printStats();
+    }
+
+    void printStats() const
+    {
+        const std::uint64_t distinct = m_counter ? m_counter->distinct() : m_made;
+        const bool atLeast = m_counter && m_counter->overflowed();
+        std::fprintf(stderr, "%-16s %llu\n", "names written:", static_cast<unsigned long long>(m_made));
         std::fprintf(stderr, "%-16s %s%llu\n", "distinct names:", atLeast ? "at least " : "",
                      static_cast<unsigned long long>(distinct));
         if (atLeast)
             std::fprintf(stderr, "%-16s at most %llu\n",
-                         "duplicates:", static_cast<unsigned long long>(made - distinct));
+                         "duplicates:", static_cast<unsigned long long>(m_made - distinct));
         else
-            std::fprintf(stderr, "%-16s %llu\n", "duplicates:", static_cast<unsigned long long>(made - distinct));
-        if (request.weighted && !request.unique) {
+            std::fprintf(stderr, "%-16s %llu\n", "duplicates:", static_cast<unsigned long long>(m_made - distinct));
+        if (m_request.weighted && !m_request.unique) {
             // What the weights make of this count; with a middle part, repeats
             // of the whole name are rarer still.
-            const double share = expectedRepeatShare(first.weights, last.weights, part, count);
+            const double share = expectedRepeatShare(m_first.weights, m_last.weights, m_part, m_count);
             std::fprintf(stderr, "%-16s %.4f %% of the names%s\n", "expected repeats:", 100.0 * share,
-                         middle != MiddleName::None ? " (first and last name alone)" : "");
+                         m_middle != MiddleName::None ? " (first and last name alone)" : "");
         }
-        std::fprintf(stderr, "%-16s %llu\n", "seed:", static_cast<unsigned long long>(seed));
-        printListStats("first names:", first);
-        printListStats("last names:", last);
-        std::fprintf(stderr, "%-16s %llu\n", "possible names:", static_cast<unsigned long long>(possible));
-        if (request.weighted)
+        std::fprintf(stderr, "%-16s %llu\n", "seed:", static_cast<unsigned long long>(m_seed));
+        printListStats("first names:", m_first);
+        printListStats("last names:", m_last);
+        std::fprintf(stderr, "%-16s %llu\n", "possible names:", static_cast<unsigned long long>(m_possible));
+        if (m_request.weighted)
             std::fprintf(stderr, "%-16s by the 1990 Census figures\n", "weighted:");
-        std::fprintf(stderr, "%-16s %.3f s\n", "time:", double(timer.nsecsElapsed()) / 1e9);
+        std::fprintf(stderr, "%-16s %.3f s\n", "time:", double(m_timer.nsecsElapsed()) / 1e9);
     }
-    return made < count ? 1 : 0;
-}
 
-int runList(const ListRequest &request, const QString &databaseFile)
+    const GenerateRequest &m_request;
+    const NamePart m_part;
+    const MiddleName m_middle;
+    const std::uint64_t m_count;
+    QElapsedTimer m_timer;
+    LoadedList m_first;
+    LoadedList m_last;
+    std::uint64_t m_possible = 0;
+    std::uint64_t m_seed = 0;
+    std::optional<DistinctCounter> m_counter;
+    std::uint64_t m_made = 0;
+};
+
+} // namespace
+
+int runGenerate(const GenerateRequest &request, const QString &databaseFile, const QString &figuresFallback)
 {
-    NameListModel firstNames;
-    NameListModel lastNames;
-    try {
-        refillNameLists(databaseFile, request.source, request.gender, firstNames, lastNames);
-    } catch (const Failure &failure) {
-        printError(failure.description());
-        return 1;
-    }
-    const NameRows &rows = request.kind == ImportKind::FirstNames ? firstNames.rows() : lastNames.rows();
-    try {
-        const std::unique_ptr<Output> out = Output::standardOutput();
-        auto writer = makeTextWriter(*out, NamePart::FirstOnly, false);
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            const QByteArray name = rows.at(i).toUtf8();
-            writer->write(std::string_view(name.constData(), size_t(name.size())), {});
-        }
-        writer->finish();
-        out->commit();
-    } catch (const Failure &failure) {
-        printError(failure.description());
-        return 1;
-    }
-    return 0;
+    return GenerateRun(request).run(databaseFile, figuresFallback);
 }
 
 } // namespace quillfen

@@ -1,0 +1,48 @@
+#include "commandline.h"
+#include "failure.h"
+#include "generatecommand.h"
+#include "namelistmodel.h"
+#include "namewriter.h"
+#include "output.h"
+
+#include <cstdio>
+
+namespace quillfen {
+
+namespace {
+
+void printError(const QString &message)
+{
+    std::fprintf(stderr, "quillfen: %s\n", message.toLocal8Bit().constData());
+}
+
+} // namespace
+
+int runList(const ListRequest &request, const QString &databaseFile)
+{
+    NameListModel firstNames;
+    NameListModel lastNames;
+    try {
+        refillNameLists(databaseFile, request.source, request.gender, firstNames, lastNames);
+    } catch (const Failure &failure) {
+        printError(failure.description());
+        return 1;
+    }
+    const NameRows &rows = request.kind == ImportKind::FirstNames ? firstNames.rows() : lastNames.rows();
+    try {
+        const std::unique_ptr<Output> out = Output::standardOutput();
+        auto writer = makeTextWriter(*out, NamePart::FirstOnly, false);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QByteArray name = rows.at(i).toUtf8();
+            writer->write(std::string_view(name.constData(), size_t(name.size())), {});
+        }
+        writer->finish();
+        out->commit();
+    } catch (const Failure &failure) {
+        printError(failure.description());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace quillfen
