@@ -216,6 +216,130 @@ bool parseCommand(QCommandLineParser &parser, const QStringList &arguments, Pars
     return true;
 }
 
+// --count and --part; false, with the error, when one is wrong.
+bool readCountAndPart(const QCommandLineParser &parser, GenerateRequest &request, QString &error)
+{
+    if (parser.isSet(s("count"))) {
+        const QString text = parser.value(s("count"));
+        const std::optional<quint64> count = wholeNumber(text, quint64(std::numeric_limits<qint32>::max()));
+        if (!count) {
+            error = QStringLiteral("--count must be a whole number from 0 to 2147483647, not %1.").arg(quoted(text));
+            return false;
+        }
+        request.count = qint32(*count);
+    }
+    if (parser.isSet(s("part"))
+        && !choose<NamePart>(
+            s("part"), parser.value(s("part")),
+            {{"full", NamePart::FirstAndLast}, {"first", NamePart::FirstOnly}, {"last", NamePart::LastOnly}},
+            request.part, error))
+        return false;
+    return true;
+}
+
+// Where the names come from: --source, --gender, --first, --last.
+bool readGenerateLists(const QCommandLineParser &parser, GenerateRequest &request, QString &error)
+{
+    if (!readSourceAndGender(parser, request.source, request.gender, error))
+        return false;
+    request.firstFiles = argumentBytes(parser.values(s("first")));
+    request.lastFiles = argumentBytes(parser.values(s("last")));
+    if (request.firstFiles.contains(QByteArray()) || request.lastFiles.contains(QByteArray())) {
+        error = s("--first and --last need file names, not empty ones.");
+        return false;
+    }
+    if (!readsStandardInputOnce(request.firstFiles, request.lastFiles, error))
+        return false;
+    // The gender picks among the built-in first names; name files have none.
+    if (parser.isSet(s("gender")) && !request.firstFiles.isEmpty()) {
+        error = s("--gender applies to the built-in list only; --first reads its names from files, which have no "
+                  "genders.");
+        return false;
+    }
+    return true;
+}
+
+// How the names are drawn: --seed, --unique, --weighted, --middle.
+bool readDraw(const QCommandLineParser &parser, GenerateRequest &request, QString &error)
+{
+    if (parser.isSet(s("seed"))) {
+        const QString text = parser.value(s("seed"));
+        const std::optional<quint64> seed = wholeNumber(text, std::numeric_limits<quint64>::max());
+        if (!seed) {
+            error = QStringLiteral("--seed must be a whole number from 0 to 18446744073709551615, not %1.")
+                        .arg(quoted(text));
+            return false;
+        }
+        request.seed = *seed;
+    }
+    request.unique = parser.isSet(s("unique"));
+    request.weighted = parser.isSet(s("weighted"));
+    if (request.weighted
+        && (request.source == NameSource::User || !request.firstFiles.isEmpty() || !request.lastFiles.isEmpty())) {
+        error = s("--weighted weighs the built-in lists by the Census; user lists and name files are drawn as they are "
+                  "(a name listed twice already counts twice).");
+        return false;
+    }
+    if (parser.isSet(s("middle"))
+        && !choose<MiddleName>(
+            s("middle"), parser.value(s("middle")),
+            {{"none", MiddleName::None}, {"initial", MiddleName::Initial}, {"name", MiddleName::Name}}, request.middle,
+            error))
+        return false;
+    return true;
+}
+
+// Where and how the names are written: -o, --format, --crlf, --cells.
+bool readOutput(const QCommandLineParser &parser, GenerateRequest &request, QString &error)
+{
+    if (parser.isSet(s("output"))) {
+        request.output = argumentBytes(parser.value(s("output")));
+        if (request.output.isEmpty()) {
+            error = s("-o needs a file name, not an empty one (-o - is standard output).");
+            return false;
+        }
+        if (request.output == "-")
+            request.output.clear();
+    }
+    const std::initializer_list<std::pair<const char *, OutputFormat>> formats{
+        {"txt", OutputFormat::Text}, {"csv", OutputFormat::Csv}, {"xlsx", OutputFormat::Workbook}};
+    // The output file's extension, when it names a format, is the format.
+    const QByteArray fileName = request.output.mid(request.output.lastIndexOf('/') + 1);
+    const qsizetype dot = fileName.lastIndexOf('.');
+    const QString extension = dot > 0 ? QString::fromLatin1(fileName.mid(dot + 1)).toLower() : QString();
+    const auto fromExtension = std::find_if(
+        formats.begin(), formats.end(), [&](const auto &format) { return extension == QLatin1String(format.first); });
+    if (parser.isSet(s("format"))) {
+        if (!choose<OutputFormat>(s("format"), parser.value(s("format")), formats, request.format, error))
+            return false;
+        if (fromExtension != formats.end() && fromExtension->second != request.format) {
+            error = QStringLiteral("--format %1 does not match the output file's extension '.%2'.")
+                        .arg(parser.value(s("format")), extension);
+            return false;
+        }
+    } else if (fromExtension != formats.end()) {
+        request.format = fromExtension->second;
+    }
+    request.crlf = parser.isSet(s("crlf"));
+    if (request.crlf && request.format != OutputFormat::Text) {
+        error = s("--crlf applies to --format txt only (csv always ends its lines with CR LF).");
+        return false;
+    }
+    if (parser.isSet(s("cells"))) {
+        if (!choose<int>(s("cells"), parser.value(s("cells")), {{"1", 1}, {"2", 2}}, request.cells, error))
+            return false;
+        if (request.format != OutputFormat::Workbook) {
+            error = s("--cells applies to --format xlsx only.");
+            return false;
+        }
+    }
+    if (request.format == OutputFormat::Workbook && request.output.isEmpty()) {
+        error = s("--format xlsx needs an output file: -o FILE.");
+        return false;
+    }
+    return true;
+}
+
 void parseGenerate(const QStringList &arguments, ParsedCommandLine &result)
 {
     QCommandLineParser parser;
@@ -240,106 +364,9 @@ void parseGenerate(const QStringList &arguments, ParsedCommandLine &result)
         return;
     QString &error = result.error;
     GenerateRequest &request = result.generate;
-    if (parser.isSet(s("count"))) {
-        const QString text = parser.value(s("count"));
-        const std::optional<quint64> count = wholeNumber(text, quint64(std::numeric_limits<qint32>::max()));
-        if (!count) {
-            error = QStringLiteral("--count must be a whole number from 0 to 2147483647, not %1.").arg(quoted(text));
-            return;
-        }
-        request.count = qint32(*count);
-    }
-    if (parser.isSet(s("part"))
-        && !choose<NamePart>(
-            s("part"), parser.value(s("part")),
-            {{"full", NamePart::FirstAndLast}, {"first", NamePart::FirstOnly}, {"last", NamePart::LastOnly}},
-            request.part, error))
+    if (!readCountAndPart(parser, request, error) || !readGenerateLists(parser, request, error)
+        || !readDraw(parser, request, error) || !readOutput(parser, request, error))
         return;
-    if (!readSourceAndGender(parser, request.source, request.gender, error))
-        return;
-    request.firstFiles = argumentBytes(parser.values(s("first")));
-    request.lastFiles = argumentBytes(parser.values(s("last")));
-    if (request.firstFiles.contains(QByteArray()) || request.lastFiles.contains(QByteArray())) {
-        error = s("--first and --last need file names, not empty ones.");
-        return;
-    }
-    if (!readsStandardInputOnce(request.firstFiles, request.lastFiles, error))
-        return;
-    // The gender picks among the built-in first names; name files have none.
-    if (parser.isSet(s("gender")) && !request.firstFiles.isEmpty()) {
-        error = s("--gender applies to the built-in list only; --first reads its names from files, which have no "
-                  "genders.");
-        return;
-    }
-    if (parser.isSet(s("seed"))) {
-        const QString text = parser.value(s("seed"));
-        const std::optional<quint64> seed = wholeNumber(text, std::numeric_limits<quint64>::max());
-        if (!seed) {
-            error = QStringLiteral("--seed must be a whole number from 0 to 18446744073709551615, not %1.")
-                        .arg(quoted(text));
-            return;
-        }
-        request.seed = *seed;
-    }
-    request.unique = parser.isSet(s("unique"));
-    request.weighted = parser.isSet(s("weighted"));
-    if (request.weighted
-        && (request.source == NameSource::User || !request.firstFiles.isEmpty() || !request.lastFiles.isEmpty())) {
-        error = s("--weighted weighs the built-in lists by the Census; user lists and name files are drawn as they are "
-                  "(a name listed twice already counts twice).");
-        return;
-    }
-    if (parser.isSet(s("middle"))
-        && !choose<MiddleName>(
-            s("middle"), parser.value(s("middle")),
-            {{"none", MiddleName::None}, {"initial", MiddleName::Initial}, {"name", MiddleName::Name}}, request.middle,
-            error))
-        return;
-    if (parser.isSet(s("output"))) {
-        request.output = argumentBytes(parser.value(s("output")));
-        if (request.output.isEmpty()) {
-            error = s("-o needs a file name, not an empty one (-o - is standard output).");
-            return;
-        }
-        if (request.output == "-")
-            request.output.clear();
-    }
-    const std::initializer_list<std::pair<const char *, OutputFormat>> formats{
-        {"txt", OutputFormat::Text}, {"csv", OutputFormat::Csv}, {"xlsx", OutputFormat::Workbook}};
-    // The output file's extension, when it names a format, is the format.
-    const QByteArray fileName = request.output.mid(request.output.lastIndexOf('/') + 1);
-    const qsizetype dot = fileName.lastIndexOf('.');
-    const QString extension = dot > 0 ? QString::fromLatin1(fileName.mid(dot + 1)).toLower() : QString();
-    const auto fromExtension = std::find_if(
-        formats.begin(), formats.end(), [&](const auto &format) { return extension == QLatin1String(format.first); });
-    if (parser.isSet(s("format"))) {
-        if (!choose<OutputFormat>(s("format"), parser.value(s("format")), formats, request.format, error))
-            return;
-        if (fromExtension != formats.end() && fromExtension->second != request.format) {
-            error = QStringLiteral("--format %1 does not match the output file's extension '.%2'.")
-                        .arg(parser.value(s("format")), extension);
-            return;
-        }
-    } else if (fromExtension != formats.end()) {
-        request.format = fromExtension->second;
-    }
-    request.crlf = parser.isSet(s("crlf"));
-    if (request.crlf && request.format != OutputFormat::Text) {
-        error = s("--crlf applies to --format txt only (csv always ends its lines with CR LF).");
-        return;
-    }
-    if (parser.isSet(s("cells"))) {
-        if (!choose<int>(s("cells"), parser.value(s("cells")), {{"1", 1}, {"2", 2}}, request.cells, error))
-            return;
-        if (request.format != OutputFormat::Workbook) {
-            error = s("--cells applies to --format xlsx only.");
-            return;
-        }
-    }
-    if (request.format == OutputFormat::Workbook && request.output.isEmpty()) {
-        error = s("--format xlsx needs an output file: -o FILE.");
-        return;
-    }
     request.stats = parser.isSet(s("stats"));
     result.action = ParsedCommandLine::Action::Run;
 }
