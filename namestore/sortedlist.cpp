@@ -203,41 +203,42 @@ char16_t *writeShown(char16_t *out, std::string_view utf8, Widener &widen)
     return writeProperCase(out, widen(utf8));
 }
 
-} // namespace
-
-void fillSortedList(DbConnection &connection, const char *rowsInTableOrder, NameListModel &list)
+// Each half sorted on its own thread...
+std::vector<Entry> sortHalves(const StoredNames &names, bool split, SortKeys &keys)
 {
-    StoredNames names;
-    readNames(connection, rowsInTableOrder, list, names);
     const size_t n = names.size();
     const size_t half = n / 2;
-    const bool split = n >= kTwoThreadsFrom;
-
-    // Each half sorted on its own thread...
     std::vector<Entry> entries(n);
-    SortKeys keys;
     keys.begins.resize(n);
     keys.half = half;
-    const auto before = [&keys](const Entry &a, const Entry &b) { return keys.before(a, b); };
     onTwoThreads(split, [&](int part) {
         const size_t begin = part == 0 ? 0 : half;
         const size_t end = part == 0 ? half : n;
         makeEntries(names, begin, end, part, entries, keys);
-        std::sort(entries.begin() + ptrdiff_t(begin), entries.begin() + ptrdiff_t(end), before);
+        std::sort(entries.begin() + ptrdiff_t(begin), entries.begin() + ptrdiff_t(end),
+                  [&keys](const Entry &a, const Entry &b) { return keys.before(a, b); });
     });
+    return entries;
+}
 
-    // ...then merged: one thread takes the smallest names from the fronts of
-    // the halves, the other the largest from their backs. No two entries are
-    // equal (the rows differ), so the two meet exactly.
+// ...then merged: one thread takes the smallest names from the fronts of the
+// halves, the other the largest from their backs. No two entries are equal
+// (the rows differ), so the two meet exactly. The rows in list order, and in
+// frontBytes the bytes of the front half's names.
+std::vector<quint32> mergeHalves(const StoredNames &names, const std::vector<Entry> &entries, const SortKeys &keys,
+                                 bool split, size_t &frontBytes)
+{
+    const size_t n = names.size();
+    const size_t half = n / 2;
     std::vector<quint32> order(n);
-    size_t frontBytes = 0;
+    frontBytes = 0;
     onTwoThreads(split, [&](int part) {
         const Entry *e = entries.data();
         if (part == 0) {
             size_t a = 0;
             size_t b = half;
             for (size_t k = 0; k < half; ++k) {
-                const bool takeA = b == n || (a < half && before(e[a], e[b]));
+                const bool takeA = b == n || (a < half && keys.before(e[a], e[b]));
                 const quint32 row = takeA ? e[a++].row : e[b++].row;
                 order[k] = row;
                 frontBytes += names.begins[row + 1] - names.begins[row];
@@ -246,17 +247,21 @@ void fillSortedList(DbConnection &connection, const char *rowsInTableOrder, Name
             ptrdiff_t a = ptrdiff_t(half) - 1;
             ptrdiff_t b = ptrdiff_t(n) - 1;
             for (size_t k = n; k-- > half;) {
-                const bool takeA = b < ptrdiff_t(half) || (a >= 0 && before(e[b], e[a]));
+                const bool takeA = b < ptrdiff_t(half) || (a >= 0 && keys.before(e[b], e[a]));
                 order[k] = takeA ? e[a--].row : e[b--].row;
             }
         }
     });
-    entries = {};
-    keys = {};
+    return order;
+}
 
-    // The shown texts in that order: a name never takes more characters than
-    // it has bytes, so the back half is written behind the front half's
-    // bytes and moved up to it afterwards.
+// The shown texts in that order: a name never takes more characters than it
+// has bytes, so the back half is written behind the front half's bytes and
+// moved up to it afterwards.
+NameRows shownInOrder(const StoredNames &names, const std::vector<quint32> &order, size_t frontBytes, bool split)
+{
+    const size_t n = names.size();
+    const size_t half = n / 2;
     QString text;
     text.resize(qsizetype(names.text.size()));
     auto *out = reinterpret_cast<char16_t *>(text.data());
@@ -289,7 +294,25 @@ void fillSortedList(DbConnection &connection, const char *rowsInTableOrder, Name
 
     NameRows rows;
     rows.assign(std::move(text), std::move(ends));
-    list.assign(std::move(rows));
+    return rows;
+}
+
+} // namespace
+
+void fillSortedList(DbConnection &connection, const char *rowsInTableOrder, NameListModel &list)
+{
+    StoredNames names;
+    readNames(connection, rowsInTableOrder, list, names);
+    const bool split = names.size() >= kTwoThreadsFrom;
+    size_t frontBytes = 0;
+    std::vector<quint32> order;
+    {
+        // The keys are let go before the texts are made.
+        SortKeys keys;
+        const std::vector<Entry> entries = sortHalves(names, split, keys);
+        order = mergeHalves(names, entries, keys, split, frontBytes);
+    }
+    list.assign(shownInOrder(names, order, frontBytes, split));
 }
 
 } // namespace quillfen
