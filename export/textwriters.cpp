@@ -328,6 +328,8 @@ std::unique_ptr<NameWriter> makeCsvWriter(QIODevice &device, NamePart part, bool
     return std::make_unique<CsvWriter>(std::make_unique<DeviceSink>(device), part, middleColumn);
 }
 
+// One piece: the helper thread, the writing loop and the hand-over between
+// them share every block's state, and read best side by side.
 void writeResults(const NameResults &rows, ByteSink &sink)
 {
     // Blocks of rows are made into text on two threads while this one writes
