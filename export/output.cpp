@@ -406,93 +406,115 @@ void Output::commit()
         return;
     switch (s.mode) {
     case State::Mode::Replace:
-    case State::Mode::Create: {
-        if (::fdatasync(s.fd) != 0 || !closeChecked(s.fd))
-            fail(errno);
-        if (s.mode == State::Mode::Replace) {
-            if (::rename(s.temporary.constData(), s.target.constData()) != 0)
-                fail(errno);
-        } else {
-            // The name is claimed only now, and only if nobody has it: two
-            // saves in the same second never share one.
-            const QDir dir(s.folder);
-            for (int n = 1;; ++n) {
-                const QString name =
-                    n == 1 ? s.stem + s.extension : QStringLiteral("%1 (%2)%3").arg(s.stem).arg(n).arg(s.extension);
-                const QString path = dir.filePath(name);
-                const QByteArray native = QFile::encodeName(path);
-                int result =
-                    ::renameat2(AT_FDCWD, s.temporary.constData(), AT_FDCWD, native.constData(), RENAME_NOREPLACE);
-                if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
-                    // A file system without that rename: a hard link is just as exclusive.
-                    result = ::link(s.temporary.constData(), native.constData());
-                    if (result == 0)
-                        ::unlink(s.temporary.constData());
-                }
-                if (result == 0) {
-                    m_shown = path;
-                    break;
-                }
-                if (errno != EEXIST || n >= 9999)
-                    fail(errno);
-            }
-        }
-        unregisterTemporary(s.slot);
-        s.temporary.clear();
+    case State::Mode::Create:
+        commitNewFile();
         break;
-    }
-    case State::Mode::InPlace: {
-        // Nothing of the earlier file is touched until the new content is
-        // whole and its room on the disk is reserved.
-        // A library writes the spool through a descriptor of its own: its
-        // size is the content's, whoever wrote it.
-        struct stat before {
-        };
-        struct stat content {
-        };
-        if (::fstat(s.targetFd, &before) != 0 || ::fstat(s.fd, &content) != 0)
-            fail(errno);
-        if (content.st_size > 0) {
-            const int error = ::posix_fallocate(s.targetFd, 0, content.st_size);
-            if (error != 0) {
-                [[maybe_unused]] const int ignored = ::ftruncate(s.targetFd, before.st_size);
-                fail(error);
-            }
-        }
-        if (!copySpool(s.fd, s.targetFd) || ::ftruncate(s.targetFd, content.st_size) != 0
-            || ::fdatasync(s.targetFd) != 0 || !closeChecked(s.targetFd))
-            fail(errno);
-        closeChecked(s.fd);
+    case State::Mode::InPlace:
+        commitInPlace();
         break;
-    }
     case State::Mode::Special:
-        if (s.spooled && !copySpool(s.fd, s.targetFd))
-            fail(errno);
-        if (s.spooled) {
-            closeChecked(s.fd);
-            s.fd = s.targetFd;
-            s.targetFd = -1;
-        }
-        if (!closeChecked(s.fd))
-            fail(errno);
+        commitSpecial();
         break;
-    case State::Mode::StandardOutput: {
-        if (s.spooled) {
-            if (!copySpool(s.fd, STDOUT_FILENO))
-                fail(errno);
-            closeChecked(s.fd);
-            s.fd = STDOUT_FILENO;
-            s.targetFd = -1;
-        }
-        // Closing a copy of the descriptor reports what a file system keeps
-        // until the close (NFS), while the real one stays open.
-        int copy = ::dup(STDOUT_FILENO);
-        if (copy < 0 || !closeChecked(copy))
-            fail(errno);
+    case State::Mode::StandardOutput:
+        commitStandardOutput();
         break;
-    }
     }
     s.committed = true;
+}
+
+// The temporary file, synced, takes the target's name (Replace) or the first
+// free one (Create).
+void Output::commitNewFile()
+{
+    State &s = *m_state;
+    if (::fdatasync(s.fd) != 0 || !closeChecked(s.fd))
+        fail(errno);
+    if (s.mode == State::Mode::Replace) {
+        if (::rename(s.temporary.constData(), s.target.constData()) != 0)
+            fail(errno);
+    } else {
+        // The name is claimed only now, and only if nobody has it: two
+        // saves in the same second never share one.
+        const QDir dir(s.folder);
+        for (int n = 1;; ++n) {
+            const QString name =
+                n == 1 ? s.stem + s.extension : QStringLiteral("%1 (%2)%3").arg(s.stem).arg(n).arg(s.extension);
+            const QString path = dir.filePath(name);
+            const QByteArray native = QFile::encodeName(path);
+            int result = ::renameat2(AT_FDCWD, s.temporary.constData(), AT_FDCWD, native.constData(), RENAME_NOREPLACE);
+            if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+                // A file system without that rename: a hard link is just as exclusive.
+                result = ::link(s.temporary.constData(), native.constData());
+                if (result == 0)
+                    ::unlink(s.temporary.constData());
+            }
+            if (result == 0) {
+                m_shown = path;
+                break;
+            }
+            if (errno != EEXIST || n >= 9999)
+                fail(errno);
+        }
+    }
+    unregisterTemporary(s.slot);
+    s.temporary.clear();
+}
+
+void Output::commitInPlace()
+{
+    State &s = *m_state;
+    // Nothing of the earlier file is touched until the new content is
+    // whole and its room on the disk is reserved.
+    // A library writes the spool through a descriptor of its own: its
+    // size is the content's, whoever wrote it.
+    struct stat before {
+    };
+    struct stat content {
+    };
+    if (::fstat(s.targetFd, &before) != 0 || ::fstat(s.fd, &content) != 0)
+        fail(errno);
+    if (content.st_size > 0) {
+        const int error = ::posix_fallocate(s.targetFd, 0, content.st_size);
+        if (error != 0) {
+            [[maybe_unused]] const int ignored = ::ftruncate(s.targetFd, before.st_size);
+            fail(error);
+        }
+    }
+    if (!copySpool(s.fd, s.targetFd) || ::ftruncate(s.targetFd, content.st_size) != 0 || ::fdatasync(s.targetFd) != 0
+        || !closeChecked(s.targetFd))
+        fail(errno);
+    closeChecked(s.fd);
+}
+
+void Output::commitSpecial()
+{
+    State &s = *m_state;
+    if (s.spooled && !copySpool(s.fd, s.targetFd))
+        fail(errno);
+    if (s.spooled) {
+        closeChecked(s.fd);
+        s.fd = s.targetFd;
+        s.targetFd = -1;
+    }
+    if (!closeChecked(s.fd))
+        fail(errno);
+}
+
+void Output::commitStandardOutput()
+{
+    State &s = *m_state;
+    if (s.spooled) {
+        if (!copySpool(s.fd, STDOUT_FILENO))
+            fail(errno);
+        closeChecked(s.fd);
+        s.fd = STDOUT_FILENO;
+        s.targetFd = -1;
+    }
+    // Closing a copy of the descriptor reports what a file system keeps
+    // until the close (NFS), while the real one stays open.
+    int copy = ::dup(STDOUT_FILENO);
+    if (copy < 0 || !closeChecked(copy))
+        fail(errno);
 }
 
 void holdStandardStreams()

@@ -82,6 +82,11 @@ public:
 private:
     explicit Output(std::unique_ptr<State> state, QString shown);
     [[noreturn]] void fail(int error) const;
+    // The steps of commit, one for each kind of output.
+    void commitNewFile();
+    void commitInPlace();
+    void commitSpecial();
+    void commitStandardOutput();
     void discard() noexcept;
 
     std::unique_ptr<State> m_state;
