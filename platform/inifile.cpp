@@ -181,6 +181,8 @@ void chopTrailingSpaces(QString &text, qsizetype limit)
 
 // A value's text, or its items when unquoted commas make it a list: the
 // unescaping of QSettings' INI format.
+// One piece: a state machine over quotes, escapes and commas, step for step
+// as QSettings reads them; any part would need all of its state.
 bool unescapeList(QByteArrayView raw, QString &text, QStringList &items)
 {
     static const char codes[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},  {'r', '\r'}, {'t', '\t'},
@@ -328,6 +330,7 @@ QString unescaped(QByteArrayView raw)
     return items.join(QLatin1Char(','));
 }
 
+// Long only for its switch over the escapes, a table read top to bottom.
 QByteArray escaped(const QString &value)
 {
     // A text that begins with '@' would read as a marker: QSettings doubles it.
