@@ -91,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(lists.first.texts(),
                  (QStringList{QStringLiteral("Adam"), QStringLiteral("Émile"), QStringLiteral("John"),
                               QStringLiteral("Kim"), QStringLiteral("Zoe")}));
-        // S3 keeps duplicates; names show in proper case.
+        // selectBuiltInLastNamesSorted keeps duplicates; names show in proper case.
         QCOMPARE(lists.last.texts(), (QStringList{QStringLiteral("Anne-marie"), QStringLiteral("O'neil"),
                                                   QStringLiteral("Smith"), QStringLiteral("Smith")}));
         refill(f, NameSource::BuiltIn, Gender::Male, lists);
@@ -120,24 +120,24 @@ private Q_SLOTS:
         openNameDatabase(db, f.databaseFile());
         // The cut is at 50 characters; an astral character is never halved.
         const QString sixty = QString(60, QLatin1Char('x'));
-        db.execute(I4, cutName(sixty));
+        db.execute(insertUserLastName, cutName(sixty));
         const QString astral = QString(49, QLatin1Char('a')) + QString::fromUcs4(U"\U0001F600\U0001F600");
         QCOMPARE(cutName(astral), QString(49, QLatin1Char('a')) + QString::fromUcs4(U"\U0001F600"));
         // The database refuses what was not cut.
         try {
-            db.execute(I4, sixty);
+            db.execute(insertUserLastName, sixty);
             QFAIL("a 60-character value was stored");
         } catch (const DatabaseFailure &failure) {
             QVERIFY(!failure.repeats());
         }
         // Bound values: an apostrophe is stored, listed and deleted like any letter.
-        db.execute(I3, QStringLiteral("O'Brien"));
-        deleteListedName(db, D3, QStringLiteral("O'neil"));
-        deleteListedName(db, D3, QStringLiteral("Smith"));
-        deleteListedName(db, D1, QStringLiteral("John"));
-        deleteListedName(db, D2, QStringLiteral("ÉMILE"));
-        db.execute(D4);
-        db.execute(D4); // on an empty table: no error
+        db.execute(insertBuiltInLastName, QStringLiteral("O'Brien"));
+        deleteListedName(db, deleteBuiltInLastName, QStringLiteral("O'neil"));
+        deleteListedName(db, deleteBuiltInLastName, QStringLiteral("Smith"));
+        deleteListedName(db, deleteBuiltInMaleFirstName, QStringLiteral("John"));
+        deleteListedName(db, deleteBuiltInFemaleFirstName, QStringLiteral("ÉMILE"));
+        db.execute(deleteUserFirstNames);
+        db.execute(deleteUserFirstNames); // on an empty table: no error
         db.close();
         QCOMPARE(f.rows(QStringLiteral("user_lastname")), QStringList{QString(50, QLatin1Char('x'))});
         QCOMPARE(f.rows(QStringLiteral("system_lastname")),
@@ -383,10 +383,10 @@ private Q_SLOTS:
             return inShownOrder(selectedTexts(f, select, column));
         };
         refill(f, NameSource::User, Gender::Both, lists);
-        QCOMPARE(lists.first.texts(), selected(S1, "firstname"));
-        QCOMPARE(lists.last.texts(), selected(S2, "lastname"));
+        QCOMPARE(lists.first.texts(), selected(selectUserFirstNamesSorted, "firstname"));
+        QCOMPARE(lists.last.texts(), selected(selectUserLastNamesSorted, "lastname"));
         refill(f, NameSource::BuiltIn, Gender::Both, lists);
-        QCOMPARE(lists.last.texts(), selected(S3, "Last"));
+        QCOMPARE(lists.last.texts(), selected(selectBuiltInLastNamesSorted, "Last"));
     }
 
     // Big lists are sorted in two halves on two threads and merged; the
@@ -443,7 +443,7 @@ private Q_SLOTS:
         refill(f, NameSource::User, Gender::Both, lists);
         QCOMPARE(lists.first.count(),
                  qsizetype(count + rawRows.split(QStringLiteral(", "), Qt::SkipEmptyParts).size()));
-        QCOMPARE(lists.first.texts(), selectedTexts(f, S1, "firstname"));
+        QCOMPARE(lists.first.texts(), selectedTexts(f, selectUserFirstNamesSorted, "firstname"));
     }
 
     // The lists come back in the order a reader expects, accents among their
