@@ -112,7 +112,7 @@ void Form1::addName(const QString &handler, const QString &prompt, ImportKind ki
 {
     Operation op(m_services, this, tag(handler));
     DbConnection connection;
-    op.step(104, [&] { connection.setMode(3); });
+    // A connection opens read-write: line 104 has nothing left to do.
     op.step(106, [&] { connection.open(m_services.databaseFile); });
     QString answer;
     op.step(108, [&] { answer = m_services.dialogs->inputBox(this, prompt, m_services.applicationTitle); });
@@ -139,7 +139,7 @@ void Form1::PushButton4_Click()
     using namespace statements;
     Operation op(m_services, this, tag(QStringLiteral("PushButton4_Click")));
     DbConnection connection;
-    op.step(104, [&] { connection.setMode(3); });
+    // A connection opens read-write: line 104 has nothing left to do.
     op.step(106, [&] { connection.open(m_services.databaseFile); });
     std::vector<Removed> removed;
     const auto deleteSelected = [&](int line, const char *statement, const char *stored, const char *column,
@@ -186,7 +186,7 @@ void Form1::PushButton3_Click()
     using namespace statements;
     Operation op(m_services, this, tag(QStringLiteral("PushButton3_Click")));
     DbConnection connection;
-    op.step(104, [&] { connection.setMode(3); });
+    // A connection opens read-write: line 104 has nothing left to do.
     op.step(106, [&] { connection.open(m_services.databaseFile); });
     std::vector<Removed> removed;
     if (Option9->isChecked()) {

@@ -19,7 +19,6 @@ namespace quillfen {
 
 void openNameDatabase(DbConnection &connection, const QString &databaseFile)
 {
-    connection.setMode(3);
     connection.open(databaseFile);
 }
 

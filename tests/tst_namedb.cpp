@@ -183,7 +183,6 @@ private Q_SLOTS:
     {
         Fixture f;
         DbConnection db;
-        db.setMode(3);
         try {
             db.open(f.databaseFile());
             QFAIL("opened a missing database");
