@@ -3,7 +3,7 @@
 
 #include "collation.h"
 #include "database.h"
-#include "fixture.h"
+#include "namedatabase.h"
 #include "listreader.h"
 #include "namelistmodel.h"
 #include "namestore.h"
@@ -31,13 +31,13 @@ class TestNameDb : public QObject
         NameListModel last;
     };
 
-    static void refill(const Fixture &f, NameSource source, Gender gender, Lists &lists)
+    static void refill(const DatabaseFolder &f, NameSource source, Gender gender, Lists &lists)
     {
         refillNameLists(f.databaseFile(), source, gender, lists.first, lists.last);
     }
 
     // A select's rows in proper case, as the database orders them.
-    static QStringList selectedTexts(const Fixture &f, const char *select, const char *column)
+    static QStringList selectedTexts(const DatabaseFolder &f, const char *select, const char *column)
     {
         DbConnection connection;
         openNameDatabase(connection, f.databaseFile());
@@ -66,7 +66,7 @@ class TestNameDb : public QObject
         return sorted;
     }
 
-    static void fill(Fixture &f)
+    static void fill(DatabaseFolder &f)
     {
         f.makeDatabase();
         f.insert(QStringLiteral("system_mfirstname"),
@@ -83,7 +83,7 @@ class TestNameDb : public QObject
 private Q_SLOTS:
     void selects()
     {
-        Fixture f;
+        DatabaseFolder f;
         fill(f);
         Lists lists;
         refill(f, NameSource::BuiltIn, Gender::Both, lists);
@@ -114,7 +114,7 @@ private Q_SLOTS:
 
     void insertsAndDeletes()
     {
-        Fixture f;
+        DatabaseFolder f;
         fill(f);
         DbConnection db;
         openNameDatabase(db, f.databaseFile());
@@ -154,7 +154,7 @@ private Q_SLOTS:
     // time in the buffer of another is another statement.
     void statementsByText()
     {
-        Fixture f;
+        DatabaseFolder f;
         fill(f);
         DbConnection db;
         openNameDatabase(db, f.databaseFile());
@@ -181,7 +181,7 @@ private Q_SLOTS:
 
     void missingDatabaseIsNeverCreated()
     {
-        Fixture f;
+        DatabaseFolder f;
         DbConnection db;
         try {
             db.open(f.databaseFile());
@@ -195,7 +195,7 @@ private Q_SLOTS:
 
     void failedReadsKeepWhatTheyHad()
     {
-        Fixture f;
+        DatabaseFolder f;
         fill(f);
         Lists lists;
         refill(f, NameSource::BuiltIn, Gender::Both, lists);
@@ -208,7 +208,7 @@ private Q_SLOTS:
     // A null row holds no name: every reader leaves it out, none fails on it.
     void nullRowsHoldNoName()
     {
-        Fixture f;
+        DatabaseFolder f;
         fill(f);
         Lists before[4];
         refill(f, NameSource::User, Gender::Both, before[0]);
@@ -250,7 +250,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, damage);
         QFETCH(QString, message);
-        Fixture f;
+        DatabaseFolder f;
         f.makeDatabase();
         QStringList names;
         for (int i = 0; i < 3000; ++i)
@@ -360,7 +360,7 @@ private Q_SLOTS:
                                                 u" ",      u"1st",       u"Ärne",         u"arne",     u"Çelik",
                                                 u"celik",  u"иван"};
         const int stemCount = int(std::size(stems));
-        Fixture f;
+        DatabaseFolder f;
         f.makeDatabase();
         quint32 state = 7;
         auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
@@ -424,7 +424,7 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(bool, numbered);
         QFETCH(QString, rawRows);
-        Fixture f;
+        DatabaseFolder f;
         f.makeDatabase();
         quint32 state = 11;
         auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
@@ -449,7 +449,7 @@ private Q_SLOTS:
     // letters; DISTINCT keeps accented spellings apart.
     void readingOrder()
     {
-        Fixture f;
+        DatabaseFolder f;
         f.makeDatabase();
         f.insert(QStringLiteral("user_firstname"),
                  {QStringLiteral("Zoë"), QStringLiteral("ßandra"), QStringLiteral("Ärne"), QStringLiteral("Élodie"),
@@ -481,7 +481,7 @@ private Q_SLOTS:
     // stands among the I's, in every list.
     void sortedAsShown()
     {
-        Fixture f;
+        DatabaseFolder f;
         f.makeDatabase();
         const QStringList stored{QStringLiteral("Izzard"), QStringLiteral("ılgaz"), QStringLiteral("Ivy"),
                                  QStringLiteral("Hugo")};
@@ -502,5 +502,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNameDb)
+QTEST_GUILESS_MAIN(TestNameDb)
 #include "tst_namedb.moc"
