@@ -23,6 +23,30 @@ NameRows namesOf(std::initializer_list<const char16_t *> names)
     return rows;
 }
 
+// The row and column counts a view learns from the model's signals alone:
+// the tester checks the signals that come, this catches the ones that do not.
+struct SignalMirror {
+    explicit SignalMirror(QAbstractItemModel &observed)
+        : model(observed), rows(observed.rowCount()), columns(observed.columnCount())
+    {
+        QObject::connect(&observed, &QAbstractItemModel::rowsInserted,
+                         [this](auto, int first, int last) { rows += last - first + 1; });
+        QObject::connect(&observed, &QAbstractItemModel::rowsRemoved,
+                         [this](auto, int first, int last) { rows -= last - first + 1; });
+        QObject::connect(&observed, &QAbstractItemModel::columnsInserted,
+                         [this](auto, int first, int last) { columns += last - first + 1; });
+        QObject::connect(&observed, &QAbstractItemModel::modelReset, [this] {
+            rows = model.rowCount();
+            columns = model.columnCount();
+        });
+    }
+    bool matches() const { return rows == model.rowCount() && columns == model.columnCount(); }
+
+    QAbstractItemModel &model;
+    int rows;
+    int columns;
+};
+
 } // namespace
 
 class tst_Models : public QObject
@@ -44,22 +68,29 @@ private Q_SLOTS:
         QFETCH(bool, columnFirst);
         NameListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        SignalMirror view(model);
         if (columnFirst)
             model.addColumn(QStringLiteral("Names"));
         for (const char16_t *name : {u"Anna", u"Bob", u"Çelik"})
             model.append(QStringView(name));
         if (!columnFirst)
             model.addColumn(QStringLiteral("Names"));
+        QVERIFY(view.matches());
         QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Names"));
+        const QPersistentModelIndex last = model.index(2, 0);
         model.removeAt(2);
+        QVERIFY(view.matches());
+        QCOMPARE(last.row(), 1);
         QCOMPARE(model.texts(), QStringList({QStringLiteral("Anna"), QStringLiteral("Çelik")}));
         QCOMPARE(model.data(model.index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("Çelik"));
         model.assign(namesOf({u"Zoe", u"Ärne", u"Łukasz", u"zoe"}));
+        QVERIFY(view.matches());
         QCOMPARE(model.rowCount(), 4);
         QCOMPARE(model.text(4), QStringLiteral("zoe"));
         QVERIFY(!model.index(4, 0).isValid());
         QVERIFY(!model.index(0, 1).isValid());
         model.clear();
+        QVERIFY(view.matches());
         QCOMPARE(model.rowCount(), 0);
     }
 
@@ -70,6 +101,7 @@ private Q_SLOTS:
         const auto lasts = preparedPool(namesOf({u"o'brien"}));
         ResultsModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        SignalMirror view(model);
         model.addColumn(QStringLiteral("Generated Names"));
         for (const NamePart part : {NamePart::FirstAndLast, NamePart::FirstOnly, NamePart::LastOnly}) {
             NameResults rows;
@@ -83,12 +115,14 @@ private Q_SLOTS:
                 return texts;
             }();
             model.assign(std::move(rows));
+            QVERIFY(view.matches());
             QCOMPARE(model.rowCount(), int(firsts->size()));
             QCOMPARE(model.texts(), expected);
             QCOMPARE(model.data(model.index(0, 0), Qt::DisplayRole).toString(), expected.first());
             QVERIFY(!model.data(model.index(0, 0), Qt::EditRole).isValid());
         }
         model.clear();
+        QVERIFY(view.matches());
         QCOMPARE(model.rowCount(), 0);
     }
 };
