@@ -23,6 +23,7 @@ namespace quillfen {
 class DrawPool;
 class Form2;
 class NameListModel;
+enum class NamePart;
 struct Services;
 
 // The main window.
@@ -103,6 +104,8 @@ private:
     void saveGroup(std::initializer_list<std::pair<const char *, QRadioButton *>> group);
     void genderSelected(const QString &handler);
     void partSelected(const QString &handler);
+    // The part of a name to draw, as Option4 to Option6 choose it.
+    NamePart selectedPart() const;
     void removeSelectedEntry(QTreeView *view, NameListModel &list);
     void addName(const QString &handler, const QString &prompt, ImportKind kind);
     // The dialog's choice, or dropped files when given.

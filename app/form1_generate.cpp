@@ -54,10 +54,7 @@ void Form1::PushButton1_Click()
     qint32 n = 0;
     op.step(118, [&] { n = nameCount(amount.value); });
 
-    const NamePart part = Option4->isChecked()   ? NamePart::FirstAndLast
-                          : Option5->isChecked() ? NamePart::FirstOnly
-                          : Option6->isChecked() ? NamePart::LastOnly
-                                                 : NamePart::None;
+    const NamePart part = selectedPart();
     op.step(120, [&] {
         if (!results)
             throw Failure(QStringLiteral("Object variable or With block variable not set"));
@@ -93,6 +90,17 @@ void Form1::PushButton1_Click()
         results->show();
     });
     op.step(152, [&] { hide(); });
+}
+
+NamePart Form1::selectedPart() const
+{
+    if (Option4->isChecked())
+        return NamePart::FirstAndLast;
+    if (Option5->isChecked())
+        return NamePart::FirstOnly;
+    if (Option6->isChecked())
+        return NamePart::LastOnly;
+    return NamePart::None;
 }
 
 void Form1::PushButton8_Click()

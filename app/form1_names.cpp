@@ -112,7 +112,7 @@ void Form1::addName(const QString &handler, const QString &prompt, ImportKind ki
 {
     Operation op(m_services, this, tag(handler));
     DbConnection connection;
-    op.step(104, [&] { connection.setMode(3); });
+    // A connection opens read-write: line 104 has nothing left to do.
     op.step(106, [&] { connection.open(m_services.databaseFile); });
     QString answer;
     op.step(108, [&] { answer = m_services.dialogs->inputBox(this, prompt, m_services.applicationTitle); });
@@ -139,7 +139,7 @@ void Form1::PushButton4_Click()
     using namespace statements;
     Operation op(m_services, this, tag(QStringLiteral("PushButton4_Click")));
     DbConnection connection;
-    op.step(104, [&] { connection.setMode(3); });
+    // A connection opens read-write: line 104 has nothing left to do.
     op.step(106, [&] { connection.open(m_services.databaseFile); });
     std::vector<Removed> removed;
     const auto deleteSelected = [&](int line, const char *statement, const char *stored, const char *column,
@@ -153,18 +153,22 @@ void Form1::PushButton4_Click()
     };
     if (Option9->isChecked()) {
         if (Option1->isChecked()) {
-            deleteSelected(112, D1, R1, "Mfirst", I5);
-            deleteSelected(114, D2, R2, "Ffirst", I1);
+            deleteSelected(112, deleteBuiltInMaleFirstName, selectMatchingBuiltInMaleFirstNames, "Mfirst",
+                           insertBuiltInMaleFirstName);
+            deleteSelected(114, deleteBuiltInFemaleFirstName, selectMatchingBuiltInFemaleFirstNames, "Ffirst",
+                           insertBuiltInFemaleFirstName);
         } else if (Option2->isChecked()) {
-            deleteSelected(118, D1, R1, "Mfirst", I5);
+            deleteSelected(118, deleteBuiltInMaleFirstName, selectMatchingBuiltInMaleFirstNames, "Mfirst",
+                           insertBuiltInMaleFirstName);
         } else if (Option3->isChecked()) {
-            deleteSelected(122, D2, R2, "Ffirst", I1);
+            deleteSelected(122, deleteBuiltInFemaleFirstName, selectMatchingBuiltInFemaleFirstNames, "Ffirst",
+                           insertBuiltInFemaleFirstName);
         }
     } else if (Option8->isChecked()) {
         op.step(126, [&] {
-            QStringList rows = storedRows(connection, R4, "firstname");
-            connection.execute(D4);
-            removed.push_back({I2, std::move(rows)});
+            QStringList rows = storedRows(connection, selectUserFirstNames, "firstname");
+            connection.execute(deleteUserFirstNames);
+            removed.push_back({insertUserFirstName, std::move(rows)});
         });
     }
     rememberRemoved(std::move(removed));
@@ -182,21 +186,21 @@ void Form1::PushButton3_Click()
     using namespace statements;
     Operation op(m_services, this, tag(QStringLiteral("PushButton3_Click")));
     DbConnection connection;
-    op.step(104, [&] { connection.setMode(3); });
+    // A connection opens read-write: line 104 has nothing left to do.
     op.step(106, [&] { connection.open(m_services.databaseFile); });
     std::vector<Removed> removed;
     if (Option9->isChecked()) {
         op.step(110, [&] {
             const QString name = selectedText(ListView2, *m_lastNames);
-            QStringList rows = storedRows(connection, R3, "Last", &name);
-            deleteListedName(connection, D3, name);
-            removed.push_back({I3, std::move(rows)});
+            QStringList rows = storedRows(connection, selectMatchingBuiltInLastNames, "Last", &name);
+            deleteListedName(connection, deleteBuiltInLastName, name);
+            removed.push_back({insertBuiltInLastName, std::move(rows)});
         });
     } else if (Option8->isChecked()) {
         op.step(114, [&] {
-            QStringList rows = storedRows(connection, R5, "lastname");
-            connection.execute(D5);
-            removed.push_back({I4, std::move(rows)});
+            QStringList rows = storedRows(connection, selectUserLastNames, "lastname");
+            connection.execute(deleteUserLastNames);
+            removed.push_back({insertUserLastName, std::move(rows)});
         });
     }
     rememberRemoved(std::move(removed));

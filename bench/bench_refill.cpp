@@ -26,7 +26,6 @@ void fillUserFirstNames(const QString &databaseFile, int count)
                                             u"anna",  u"Łukasz", u"Çelik",  u"zoe",      u"Ärne"};
     std::mt19937 engine(7);
     DbConnection db;
-    db.setMode(3);
     db.open(databaseFile);
     db.begin();
     for (int i = 0; i < count; ++i) {

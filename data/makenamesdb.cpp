@@ -338,7 +338,6 @@ int main(int argc, char **argv)
         sqlite3_close(raw);
 
         DbConnection db;
-        db.setMode(3);
         db.open(partial);
         db.begin();
         const QStringList male = importList(db, "insert into system_mfirstname (Mfirst) values (?)", args.at(3));

@@ -75,13 +75,13 @@ std::vector<QString> readShownList(const QString &databaseFile, NameSource sourc
         // database's to say (its collation), as in the panel.
         switch (gender) {
         case Gender::Both:
-            readColumn(connection, S4, "firstname", shown);
+            readColumn(connection, selectBuiltInFirstNamesSorted, "firstname", shown);
             break;
         case Gender::Male:
-            readColumn(connection, S5, "mfirst", shown);
+            readColumn(connection, selectBuiltInMaleFirstNamesSorted, "mfirst", shown);
             break;
         case Gender::Female:
-            readColumn(connection, S6, "ffirst", shown);
+            readColumn(connection, selectBuiltInFemaleFirstNamesSorted, "ffirst", shown);
             break;
         case Gender::None:
             break;

@@ -24,7 +24,7 @@ ImportReport importNameFile(const QString &databaseFile, const InputPath &input,
         return report;
 
     DbConnection connection;
-    step(failed, 104, [&] { connection.setMode(3); });
+    // A connection opens read-write: line 104 has nothing left to do.
     // A database that cannot be opened would fail every name again: one
     // failure for the file, then the import of that file ends.
     if (!step(failed, 106, [&] { connection.open(databaseFile); })) {

@@ -19,7 +19,6 @@ namespace quillfen {
 
 void openNameDatabase(DbConnection &connection, const QString &databaseFile)
 {
-    connection.setMode(3);
     connection.open(databaseFile);
 }
 
@@ -105,19 +104,19 @@ void refillNameLists(const QString &databaseFile, NameSource source, Gender gend
     openNameDatabase(connection, databaseFile);
     DbRecordSet records;
     if (source == NameSource::User) {
-        fillSortedList(connection, S1Rows, firstNames);
-        fillSortedList(connection, S2Rows, lastNames);
+        fillSortedList(connection, selectUserFirstNames, firstNames);
+        fillSortedList(connection, selectUserLastNames, lastNames);
     } else if (source == NameSource::BuiltIn) {
-        fillSortedList(connection, S3Rows, lastNames);
+        fillSortedList(connection, selectBuiltInLastNames, lastNames);
         switch (gender) {
         case Gender::Both:
-            fillList(records, connection, S4, "firstname", firstNames, Rows::Distinct);
+            fillList(records, connection, selectBuiltInFirstNamesSorted, "firstname", firstNames, Rows::Distinct);
             break;
         case Gender::Male:
-            fillList(records, connection, S5, "mfirst", firstNames, Rows::Distinct);
+            fillList(records, connection, selectBuiltInMaleFirstNamesSorted, "mfirst", firstNames, Rows::Distinct);
             break;
         case Gender::Female:
-            fillList(records, connection, S6, "ffirst", firstNames, Rows::Distinct);
+            fillList(records, connection, selectBuiltInFemaleFirstNamesSorted, "ffirst", firstNames, Rows::Distinct);
             break;
         case Gender::None:
             break;
@@ -140,9 +139,9 @@ const char *insertStatement(NameSource source, ImportKind kind)
     const bool first = kind == ImportKind::FirstNames;
     switch (source) {
     case NameSource::BuiltIn:
-        return first ? I1 : I3;
+        return first ? insertBuiltInFemaleFirstName : insertBuiltInLastName;
     case NameSource::User:
-        return first ? I2 : I4;
+        return first ? insertUserFirstName : insertUserLastName;
     case NameSource::None:
         break;
     }

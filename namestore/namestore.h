@@ -21,7 +21,7 @@ void openNameDatabase(DbConnection &connection, const QString &databaseFile);
 void refillNameLists(const QString &databaseFile, NameSource source, Gender gender, NameListModel &firstNames,
                      NameListModel &lastNames);
 
-// Runs a delete of D1 to D3 with the text of a list entry as shown.
+// Runs one of the deletes of a built-in name with the text of a list entry as shown.
 void deleteListedName(DbConnection &connection, const char *statement, const QString &listed);
 
 // The insert for a source and kind, or nullptr when no source is selected.

@@ -52,10 +52,6 @@ public:
     DbConnection(const DbConnection &) = delete;
     DbConnection &operator=(const DbConnection &) = delete;
 
-    // Connections are read-write (mode 3) unless opened read-only; the call
-    // stays so that every operation makes its steps in the same order, each
-    // with its own line.
-    void setMode(int) { }
     void open(const QString &file, DbAccess access = DbAccess::ReadWrite);
     ObjectState state() const { return m_db ? ObjectState::Open : ObjectState::Closed; }
     void close();

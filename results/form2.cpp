@@ -24,6 +24,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,14 @@ QString tag(const char *handler)
 {
     return errorTag(QStringLiteral("Form2"), QLatin1String(handler));
 }
+
+// The step numbers of a workbook save: each workbook has its own run, and the
+// one-cell workbook has no second cell.
+struct WorkbookSteps {
+    int folder, program, workbook, firstCell, secondCell, fit, show;
+};
+constexpr WorkbookSteps kTwoCellSteps{128, 130, 132, 138, 140, 144, 146};
+constexpr WorkbookSteps kOneCellSteps{148, 150, 152, 156, 0, 160, 162};
 
 } // namespace
 
@@ -145,12 +154,22 @@ void Form2::Text2_Change()
 
 void Form2::PushButton2_Click()
 {
-    if (Option4->isChecked())
+    const std::optional<SaveOutput> output = selectedOutput();
+    if (output == SaveOutput::TextFile)
         saveText();
-    else if (Option5->isChecked())
-        saveWorkbook(128);
-    else if (Option6->isChecked())
-        saveWorkbook(148);
+    else if (output)
+        saveWorkbook(*output);
+}
+
+std::optional<Form2::SaveOutput> Form2::selectedOutput() const
+{
+    if (Option4->isChecked())
+        return SaveOutput::TextFile;
+    if (Option5->isChecked())
+        return SaveOutput::TwoCells;
+    if (Option6->isChecked())
+        return SaveOutput::OneCell;
+    return std::nullopt;
 }
 
 void Form2::saveText()
@@ -181,15 +200,16 @@ void Form2::saveText()
     });
 }
 
-void Form2::saveWorkbook(int firstLine)
+void Form2::saveWorkbook(SaveOutput output)
 {
     Operation op(m_services, this, tag("PushButton2_Click"));
-    const bool twoCells = firstLine == 128;
+    const bool twoCells = output == SaveOutput::TwoCells;
+    const WorkbookSteps &line = twoCells ? kTwoCellSteps : kOneCellSteps;
     // The workbook goes where the text file would, so the user finds it.
     bool isFolder = false;
-    op.step(firstLine, [&] { isFolder = IsFolder(Text2->text()); });
+    op.step(line.folder, [&] { isFolder = IsFolder(Text2->text()); });
     if (!isFolder) {
-        op.step(firstLine, [&] {
+        op.step(line.folder, [&] {
             m_services.dialogs->messageBox(this, QStringLiteral("Folder does not exist. Please select another folder."),
                                            MessageIcon::None, m_services.applicationTitle);
         });
@@ -198,7 +218,7 @@ void Form2::saveWorkbook(int firstLine)
     // When the workbook cannot be made, filled or shown, one box says so and
     // the save ends: a box for every cell would help no one.
     Spreadsheet *sheet = m_services.spreadsheet;
-    if (!op.step(firstLine + 2, [&] {
+    if (!op.step(line.program, [&] {
             if (!sheet)
                 throw Failure(QStringLiteral("No spreadsheet program is available."));
         }))
@@ -207,7 +227,7 @@ void Form2::saveWorkbook(int firstLine)
     const WindowPointer::State pointerBefore = m_pointer.state();
     m_pointer.setState(WindowPointer::State::Hourglass);
     const auto restorePointer = qScopeGuard([&] { m_pointer.setState(pointerBefore); });
-    if (!op.step(firstLine + 4, [&] { sheet->newWorkbook(CleanPath(Text2->text())); }))
+    if (!op.step(line.workbook, [&] { sheet->newWorkbook(CleanPath(Text2->text())); }))
         return;
     // Straight from the results' UTF-8, a block of rows at a time: the
     // library's writing between two rows pushes the name pools out of the
@@ -232,23 +252,22 @@ void Form2::saveWorkbook(int firstLine)
             if (twoCells) {
                 const auto [first, second] = twoCellPieces(text);
                 // Structured bindings are captured by copy: clang 14 cannot capture them by reference.
-                if (!op.step(138, [&, first = first] { sheet->setCellUtf8(row, 1, first); })
-                    || !op.step(140, [&, second = second] { sheet->setCellUtf8(row, 2, second); }))
+                if (!op.step(line.firstCell, [&, first = first] { sheet->setCellUtf8(row, 1, first); })
+                    || !op.step(line.secondCell, [&, second = second] { sheet->setCellUtf8(row, 2, second); }))
                     return;
-            } else if (!op.step(156, [&] { sheet->setCellUtf8(row, 1, text); })) {
+            } else if (!op.step(line.firstCell, [&] { sheet->setCellUtf8(row, 1, text); })) {
                 return;
             }
         }
     }
-    if (!op.step(twoCells ? 144 : 160, [&] { sheet->autoFitColumns(); }))
+    if (!op.step(line.fit, [&] { sheet->autoFitColumns(); }))
         return;
     // The desktop's opener is not waited for; when it fails, the box of this
     // step comes when it ends.
-    const int line = twoCells ? 146 : 162;
-    op.step(line, [&] {
-        sheet->makeVisible([window = QPointer<Form2>(this), line](const QString &description) {
+    op.step(line.show, [&] {
+        sheet->makeVisible([window = QPointer<Form2>(this), show = line.show](const QString &description) {
             if (window)
-                reportError(window->m_services, window, tag("PushButton2_Click"), line, description);
+                reportError(window->m_services, window, tag("PushButton2_Click"), show, description);
         });
     });
 }

@@ -2,6 +2,8 @@
 
 #include "programwindow.h"
 
+#include <optional>
+
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -35,9 +37,13 @@ Q_SIGNALS:
     void helpRequested();
 
 private:
+    // What "Save Results" writes: Option4, Option5 and Option6 of this window.
+    enum class SaveOutput { TextFile, TwoCells, OneCell };
+
     void buildControls();
+    std::optional<SaveOutput> selectedOutput() const;
     void saveText();
-    void saveWorkbook(int firstLine);
+    void saveWorkbook(SaveOutput output);
 
     QWidget *m_mainWindow;
     ResultsModel *m_results = nullptr;

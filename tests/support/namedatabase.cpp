@@ -52,7 +52,6 @@ static QString columnOf(const QString &table)
 void DatabaseFolder::insert(const QString &table, const QStringList &names)
 {
     DbConnection db;
-    db.setMode(3);
     db.open(databaseFile());
     const QByteArray sql = QStringLiteral("insert into %1 (\"%2\") values (?)").arg(table, columnOf(table)).toUtf8();
     db.begin();
@@ -64,7 +63,6 @@ void DatabaseFolder::insert(const QString &table, const QStringList &names)
 QStringList DatabaseFolder::rows(const QString &table) const
 {
     DbConnection db;
-    db.setMode(3);
     db.open(databaseFile());
     const QByteArray sql =
         QStringLiteral("select \"%1\" as v from %2 order by rowid").arg(columnOf(table), table).toUtf8();

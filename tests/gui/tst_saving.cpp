@@ -37,6 +37,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <tuple>
 
 using namespace quillfen;
 
@@ -645,6 +646,60 @@ private Q_SLOTS:
         QCOMPARE(sheet.cellsAfter, 0);
         QVERIFY(!sheet.shown);
         QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // Each workbook numbers its steps on its own: a step that fails gives
+    // one box with that number, and the workbook is not shown.
+    void workbookStepFails_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<int>("line");
+        for (const auto &[option, name, first] :
+             {std::tuple{"Option5", "two cells", 128}, std::tuple{"Option6", "one cell", 148}}) {
+            const QString output = QString::fromLatin1(option);
+            const QString row = QString::fromLatin1(name) + QStringLiteral(", ");
+            QTest::newRow(qPrintable(row + QStringLiteral("no spreadsheet program")))
+                << output << QStringLiteral("program") << first + 2;
+            QTest::newRow(qPrintable(row + QStringLiteral("workbook not made")))
+                << output << QStringLiteral("workbook") << first + 4;
+        }
+        QTest::newRow("two cells, columns not fitted") << QStringLiteral("Option5") << QStringLiteral("fit") << 144;
+        QTest::newRow("one cell, columns not fitted") << QStringLiteral("Option6") << QStringLiteral("fit") << 160;
+    }
+    void workbookStepFails()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, failing);
+        QFETCH(int, line);
+        struct Failing final : Spreadsheet {
+            QString failing;
+            bool shown = false;
+            void newWorkbook(const QString &) override
+            {
+                if (failing == QLatin1String("workbook"))
+                    throw Failure(QStringLiteral("The workbook could not be made."));
+            }
+            void setCell(int, int, const QString &) override { }
+            void autoFitColumns() override
+            {
+                if (failing == QLatin1String("fit"))
+                    throw Failure(QStringLiteral("The columns could not be fitted."));
+            }
+            void makeVisible(const std::function<void(const QString &)> &) override { shown = true; }
+        };
+        Results r({QStringLiteral("Ann Doe")});
+        Failing sheet;
+        sheet.failing = failing;
+        r.f.services.spreadsheet = failing == QLatin1String("program") ? nullptr : &sheet;
+        r.setFolder(r.f.folder());
+        r.choose(option.toLatin1().constData());
+        r.save();
+        const QStringList boxes = r.f.dialogs.messages();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().contains(QStringLiteral("PushButton2_Click at line %1\r").arg(line)),
+                 qPrintable(boxes.first()));
+        QVERIFY(!sheet.shown);
     }
 
     void workbookOpener()

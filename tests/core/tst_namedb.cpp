@@ -3,7 +3,7 @@
 
 #include "collation.h"
 #include "database.h"
-#include "fixture.h"
+#include "namedatabase.h"
 #include "listreader.h"
 #include "namelistmodel.h"
 #include "namestore.h"
@@ -31,13 +31,13 @@ class TestNameDb : public QObject
         NameListModel last;
     };
 
-    static void refill(const Fixture &f, NameSource source, Gender gender, Lists &lists)
+    static void refill(const DatabaseFolder &f, NameSource source, Gender gender, Lists &lists)
     {
         refillNameLists(f.databaseFile(), source, gender, lists.first, lists.last);
     }
 
     // A select's rows in proper case, as the database orders them.
-    static QStringList selectedTexts(const Fixture &f, const char *select, const char *column)
+    static QStringList selectedTexts(const DatabaseFolder &f, const char *select, const char *column)
     {
         DbConnection connection;
         openNameDatabase(connection, f.databaseFile());
@@ -66,7 +66,7 @@ class TestNameDb : public QObject
         return sorted;
     }
 
-    static void fill(Fixture &f)
+    static void fill(DatabaseFolder &f)
     {
         f.makeDatabase();
         f.insert(QStringLiteral("system_mfirstname"),
@@ -83,7 +83,7 @@ class TestNameDb : public QObject
 private Q_SLOTS:
     void selects()
     {
-        Fixture f;
+        DatabaseFolder f;
         fill(f);
         Lists lists;
         refill(f, NameSource::BuiltIn, Gender::Both, lists);
@@ -91,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(lists.first.texts(),
                  (QStringList{QStringLiteral("Adam"), QStringLiteral("Émile"), QStringLiteral("John"),
                               QStringLiteral("Kim"), QStringLiteral("Zoe")}));
-        // S3 keeps duplicates; names show in proper case.
+        // selectBuiltInLastNamesSorted keeps duplicates; names show in proper case.
         QCOMPARE(lists.last.texts(), (QStringList{QStringLiteral("Anne-marie"), QStringLiteral("O'neil"),
                                                   QStringLiteral("Smith"), QStringLiteral("Smith")}));
         refill(f, NameSource::BuiltIn, Gender::Male, lists);
@@ -114,30 +114,30 @@ private Q_SLOTS:
 
     void insertsAndDeletes()
     {
-        Fixture f;
+        DatabaseFolder f;
         fill(f);
         DbConnection db;
         openNameDatabase(db, f.databaseFile());
         // The cut is at 50 characters; an astral character is never halved.
         const QString sixty = QString(60, QLatin1Char('x'));
-        db.execute(I4, cutName(sixty));
+        db.execute(insertUserLastName, cutName(sixty));
         const QString astral = QString(49, QLatin1Char('a')) + QString::fromUcs4(U"\U0001F600\U0001F600");
         QCOMPARE(cutName(astral), QString(49, QLatin1Char('a')) + QString::fromUcs4(U"\U0001F600"));
         // The database refuses what was not cut.
         try {
-            db.execute(I4, sixty);
+            db.execute(insertUserLastName, sixty);
             QFAIL("a 60-character value was stored");
         } catch (const DatabaseFailure &failure) {
             QVERIFY(!failure.repeats());
         }
         // Bound values: an apostrophe is stored, listed and deleted like any letter.
-        db.execute(I3, QStringLiteral("O'Brien"));
-        deleteListedName(db, D3, QStringLiteral("O'neil"));
-        deleteListedName(db, D3, QStringLiteral("Smith"));
-        deleteListedName(db, D1, QStringLiteral("John"));
-        deleteListedName(db, D2, QStringLiteral("ÉMILE"));
-        db.execute(D4);
-        db.execute(D4); // on an empty table: no error
+        db.execute(insertBuiltInLastName, QStringLiteral("O'Brien"));
+        deleteListedName(db, deleteBuiltInLastName, QStringLiteral("O'neil"));
+        deleteListedName(db, deleteBuiltInLastName, QStringLiteral("Smith"));
+        deleteListedName(db, deleteBuiltInMaleFirstName, QStringLiteral("John"));
+        deleteListedName(db, deleteBuiltInFemaleFirstName, QStringLiteral("ÉMILE"));
+        db.execute(deleteUserFirstNames);
+        db.execute(deleteUserFirstNames); // on an empty table: no error
         db.close();
         QCOMPARE(f.rows(QStringLiteral("user_lastname")), QStringList{QString(50, QLatin1Char('x'))});
         QCOMPARE(f.rows(QStringLiteral("system_lastname")),
@@ -154,7 +154,7 @@ private Q_SLOTS:
     // time in the buffer of another is another statement.
     void statementsByText()
     {
-        Fixture f;
+        DatabaseFolder f;
         fill(f);
         DbConnection db;
         openNameDatabase(db, f.databaseFile());
@@ -181,9 +181,8 @@ private Q_SLOTS:
 
     void missingDatabaseIsNeverCreated()
     {
-        Fixture f;
+        DatabaseFolder f;
         DbConnection db;
-        db.setMode(3);
         try {
             db.open(f.databaseFile());
             QFAIL("opened a missing database");
@@ -196,7 +195,7 @@ private Q_SLOTS:
 
     void failedReadsKeepWhatTheyHad()
     {
-        Fixture f;
+        DatabaseFolder f;
         fill(f);
         Lists lists;
         refill(f, NameSource::BuiltIn, Gender::Both, lists);
@@ -209,7 +208,7 @@ private Q_SLOTS:
     // A null row holds no name: every reader leaves it out, none fails on it.
     void nullRowsHoldNoName()
     {
-        Fixture f;
+        DatabaseFolder f;
         fill(f);
         Lists before[4];
         refill(f, NameSource::User, Gender::Both, before[0]);
@@ -251,7 +250,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, damage);
         QFETCH(QString, message);
-        Fixture f;
+        DatabaseFolder f;
         f.makeDatabase();
         QStringList names;
         for (int i = 0; i < 3000; ++i)
@@ -361,7 +360,7 @@ private Q_SLOTS:
                                                 u" ",      u"1st",       u"Ärne",         u"arne",     u"Çelik",
                                                 u"celik",  u"иван"};
         const int stemCount = int(std::size(stems));
-        Fixture f;
+        DatabaseFolder f;
         f.makeDatabase();
         quint32 state = 7;
         auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
@@ -383,10 +382,10 @@ private Q_SLOTS:
             return inShownOrder(selectedTexts(f, select, column));
         };
         refill(f, NameSource::User, Gender::Both, lists);
-        QCOMPARE(lists.first.texts(), selected(S1, "firstname"));
-        QCOMPARE(lists.last.texts(), selected(S2, "lastname"));
+        QCOMPARE(lists.first.texts(), selected(selectUserFirstNamesSorted, "firstname"));
+        QCOMPARE(lists.last.texts(), selected(selectUserLastNamesSorted, "lastname"));
         refill(f, NameSource::BuiltIn, Gender::Both, lists);
-        QCOMPARE(lists.last.texts(), selected(S3, "Last"));
+        QCOMPARE(lists.last.texts(), selected(selectBuiltInLastNamesSorted, "Last"));
     }
 
     // Big lists are sorted in two halves on two threads and merged; the
@@ -425,7 +424,7 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(bool, numbered);
         QFETCH(QString, rawRows);
-        Fixture f;
+        DatabaseFolder f;
         f.makeDatabase();
         quint32 state = 11;
         auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
@@ -443,14 +442,14 @@ private Q_SLOTS:
         refill(f, NameSource::User, Gender::Both, lists);
         QCOMPARE(lists.first.count(),
                  qsizetype(count + rawRows.split(QStringLiteral(", "), Qt::SkipEmptyParts).size()));
-        QCOMPARE(lists.first.texts(), selectedTexts(f, S1, "firstname"));
+        QCOMPARE(lists.first.texts(), selectedTexts(f, selectUserFirstNamesSorted, "firstname"));
     }
 
     // The lists come back in the order a reader expects, accents among their
     // letters; DISTINCT keeps accented spellings apart.
     void readingOrder()
     {
-        Fixture f;
+        DatabaseFolder f;
         f.makeDatabase();
         f.insert(QStringLiteral("user_firstname"),
                  {QStringLiteral("Zoë"), QStringLiteral("ßandra"), QStringLiteral("Ärne"), QStringLiteral("Élodie"),
@@ -482,7 +481,7 @@ private Q_SLOTS:
     // stands among the I's, in every list.
     void sortedAsShown()
     {
-        Fixture f;
+        DatabaseFolder f;
         f.makeDatabase();
         const QStringList stored{QStringLiteral("Izzard"), QStringLiteral("ılgaz"), QStringLiteral("Ivy"),
                                  QStringLiteral("Hugo")};
@@ -503,5 +502,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNameDb)
+QTEST_GUILESS_MAIN(TestNameDb)
 #include "tst_namedb.moc"
