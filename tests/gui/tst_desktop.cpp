@@ -355,42 +355,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("list"); // list to select in
         QTest::addColumn<QString>("button"); // Delete or Clear of that list
         QTest::addColumn<QString>("selected"); // listed text to select
-        QTest::newRow("first name, both") << "Option9"
-                                          << "Option1"
-                                          << "ListView1"
-                                          << "PushButton4"
-                                          << "Ann";
-        QTest::newRow("first name, male") << "Option9"
-                                          << "Option2"
-                                          << "ListView1"
-                                          << "PushButton4"
-                                          << "Ann";
-        QTest::newRow("first name, female") << "Option9"
-                                            << "Option3"
-                                            << "ListView1"
-                                            << "PushButton4"
-                                            << "Ann";
-        QTest::newRow("last name with apostrophe") << "Option9"
-                                                   << "Option1"
-                                                   << "ListView2"
-                                                   << "PushButton3"
-                                                   << "O'Neil";
+        // One row a line: clang-format would break before every <<.
+        // clang-format off
+        QTest::newRow("first name, both") << "Option9" << "Option1" << "ListView1" << "PushButton4" << "Ann";
+        QTest::newRow("first name, male") << "Option9" << "Option2" << "ListView1" << "PushButton4" << "Ann";
+        QTest::newRow("first name, female") << "Option9" << "Option3" << "ListView1" << "PushButton4" << "Ann";
+        QTest::newRow("last name with apostrophe") << "Option9" << "Option1" << "ListView2" << "PushButton3" << "O'Neil";
         // Stored as ılgaz and ILGAZ, two names to the collation, both listed as Ilgaz.
-        QTest::newRow("last name equal only as listed") << "Option9"
-                                                        << "Option1"
-                                                        << "ListView2"
-                                                        << "PushButton3"
-                                                        << "Ilgaz";
-        QTest::newRow("clear user first names") << "Option8"
-                                                << ""
-                                                << "ListView1"
-                                                << "PushButton4"
-                                                << "Uma";
-        QTest::newRow("clear user last names") << "Option8"
-                                               << ""
-                                               << "ListView2"
-                                               << "PushButton3"
-                                               << "Ulm";
+        QTest::newRow("last name equal only as listed")
+            << "Option9" << "Option1" << "ListView2" << "PushButton3" << "Ilgaz";
+        QTest::newRow("clear user first names") << "Option8" << "" << "ListView1" << "PushButton4" << "Uma";
+        QTest::newRow("clear user last names") << "Option8" << "" << "ListView2" << "PushButton3" << "Ulm";
+        // clang-format on
     }
     void undoRemoval()
     {
