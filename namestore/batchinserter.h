@@ -3,7 +3,8 @@
 #include "database.h"
 #include "failure.h"
 #include "namefile.h"
-#include "nameimport.h"
+#include "importreport.h"
+#include "namestore.h"
 
 #include <QStringEncoder>
 

@@ -1,7 +1,8 @@
 #include "collation.h"
 
-#include "database.h"
+#include "databasefailure.h"
 
+#include <QString>
 #include <sqlite3.h>
 #include <unicode/ucol.h>
 #include <unicode/utypes.h>
