@@ -534,11 +534,11 @@ void holdStandardStreams()
 
 void writeStandardOutput(std::string_view text)
 {
-    if (g_standardOutputClosed.load())
-        errno = EBADF;
-    if (g_standardOutputClosed.load() || ::fcntl(STDOUT_FILENO, F_GETFL) < 0
-        || !writeAll(STDOUT_FILENO, text.data(), text.size()))
-        throw OutputFailure(QString::fromLocal8Bit(std::strerror(errno)), QStringLiteral("standard output"));
+    // The same checks as any output's; committing a standard output only
+    // checks it, never closes it.
+    const std::unique_ptr<Output> output = Output::standardOutput();
+    output->write(text);
+    output->commit();
 }
 
 } // namespace quillfen

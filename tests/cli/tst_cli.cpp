@@ -21,16 +21,6 @@ using namespace quillfen;
 
 namespace {
 
-QByteArray digest(const QString &file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&f);
-    return hash.result();
-}
-
 // Small lists: two built-in first names a gender, two last names stored twice
 // in differing case, and a user list.
 void smallLists(DatabaseFolder &f)

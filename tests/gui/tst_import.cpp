@@ -506,21 +506,9 @@ private Q_SLOTS:
     // the file's order, the report counts them, and the failure is reported.
     void fullDiskKeepsWhatFits()
     {
-        QTemporaryDir dir;
-        const QString disk = dir.filePath(QStringLiteral("disk"));
-        QVERIFY(QDir().mkpath(disk));
-        if (mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0) {
-            // Not root: run this test again in a user and mount namespace of
-            // its own, where the system allows one.
-            QByteArray output;
-            const InNamespace result = runInOwnNamespace("TestImport", "fullDiskKeepsWhatFits", &output);
-            if (result == InNamespace::Passed)
-                return;
-            if (result == InNamespace::Skipped)
-                QSKIP("mounting a small file system needs root or a user namespace");
-            QFAIL(output.constData());
-        }
-        const auto unmount = qScopeGuard([&] { umount2(QFile::encodeName(disk).constData(), MNT_DETACH); });
+        SmallDisk small("1m", "TestImport", "fullDiskKeepsWhatFits");
+        QUILLFEN_REQUIRE_MOUNTED(small);
+        const QString disk = small.path();
         Fixture f;
         f.makeDatabase();
         const QString database = disk + QStringLiteral("/names.db");

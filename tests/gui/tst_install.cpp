@@ -25,14 +25,6 @@ using namespace quillfen;
 
 namespace {
 
-QByteArray digest(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
 bool copyFile(const QString &from, const QString &to)
 {
     QDir().mkpath(QFileInfo(to).path());

@@ -176,21 +176,9 @@ private Q_SLOTS:
     void fullDisk()
     {
         // A small file system of its own; mounting one needs root.
-        QTemporaryDir dir;
-        const QString disk = dir.filePath(QStringLiteral("disk"));
-        QVERIFY(QDir().mkpath(disk));
-        if (mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0) {
-            // Not root: run this test again in a user and mount namespace of
-            // its own, where the system allows one.
-            QByteArray output;
-            const InNamespace result = runInOwnNamespace("TestSaving", "fullDisk", &output);
-            if (result == InNamespace::Passed)
-                return;
-            if (result == InNamespace::Skipped)
-                QSKIP("mounting a small file system needs root or a user namespace");
-            QFAIL(output.constData());
-        }
-        const auto unmount = qScopeGuard([&] { umount2(QFile::encodeName(disk).constData(), MNT_DETACH); });
+        SmallDisk small("64k", "TestSaving", "fullDisk");
+        QUILLFEN_REQUIRE_MOUNTED(small);
+        const QString disk = small.path();
         const QString file = disk + QStringLiteral("/results.txt");
         QFile old(file);
         QVERIFY(old.open(QIODevice::WriteOnly));
@@ -219,7 +207,7 @@ private Q_SLOTS:
             // A folder that takes no new file, holding a results.txt the user
             // may write: the old file stays whole when the new one does not
             // fit, since the space is reserved before a byte of it changes.
-            QFile::setPermissions(dir.path(), QFile::Permissions(0x7755));
+            QFile::setPermissions(small.parent(), QFile::Permissions(0x7755));
             const QString locked = disk + QStringLiteral("/locked");
             const QString inPlace = locked + QStringLiteral("/results.txt");
             QVERIFY(QDir().mkpath(locked));

@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 #include <grp.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,6 +115,23 @@ InNamespace runInOwnNamespace(const char *testClass, const char *function, QByte
     if (said.contains("SKIP   : " + name) || !said.contains(name))
         return InNamespace::Skipped;
     return InNamespace::Failed;
+}
+
+SmallDisk::SmallDisk(const char *size, const char *testClass, const char *function)
+{
+    QDir().mkpath(path());
+    const QByteArray options = QByteArrayLiteral("size=") + size;
+    m_mounted = ::mount("tmpfs", QFile::encodeName(path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                        options.constData())
+        == 0;
+    if (!m_mounted)
+        elsewhere = runInOwnNamespace(testClass, function, &output);
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (m_mounted)
+        ::umount2(QFile::encodeName(path()).constData(), MNT_DETACH);
 }
 
 } // namespace quillfen

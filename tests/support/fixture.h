@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QTemporaryDir>
+
 #include "namedatabase.h"
 #include "services.h"
 #include "settingsstore.h"
@@ -58,5 +60,43 @@ QByteArray runTestAgain(const QString &function, const QStringList &environment,
 // output.
 enum class InNamespace { Passed, Skipped, Failed };
 InNamespace runInOwnNamespace(const char *testClass, const char *function, QByteArray *output = nullptr);
+
+// A small file system of its own for a full-disk test, in a temporary
+// folder, unmounted when this goes. Mounting needs root; otherwise the test
+// function has been run again in a user and mount namespace of its own, and
+// elsewhere says how that went (output holds what it printed).
+class SmallDisk
+{
+public:
+    SmallDisk(const char *size, const char *testClass, const char *function);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    bool mounted() const { return m_mounted; }
+    // The mounted folder, and the temporary folder that holds it.
+    QString path() const { return m_dir.filePath(QStringLiteral("disk")); }
+    QString parent() const { return m_dir.path(); }
+
+    InNamespace elsewhere = InNamespace::Skipped;
+    QByteArray output;
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
+// Ends the test function where the small disk could not be mounted, as its
+// run in a namespace of its own went.
+#define QUILLFEN_REQUIRE_MOUNTED(small)                                                                              \
+    do {                                                                                                             \
+        if (!(small).mounted()) {                                                                                    \
+            if ((small).elsewhere == quillfen::InNamespace::Passed)                                                  \
+                return;                                                                                              \
+            if ((small).elsewhere == quillfen::InNamespace::Skipped)                                                 \
+                QSKIP("mounting a small file system needs root or a user namespace");                                \
+            QFAIL((small).output.constData());                                                                       \
+        }                                                                                                            \
+    } while (false)
 
 } // namespace quillfen

@@ -3,6 +3,7 @@
 #include "collation.h"
 #include "database.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QMap>
 #include <QTest>
@@ -72,6 +73,16 @@ QStringList DatabaseFolder::rows(const QString &table) const
     for (; !records.eof(); records.moveNext())
         values << records.field("v");
     return values;
+}
+
+QByteArray digest(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&f);
+    return hash.result();
 }
 
 } // namespace quillfen

@@ -29,4 +29,8 @@ private:
 // Runs SQL on a database file with the program's collation registered.
 void execSql(const QString &databaseFile, const QString &sql);
 
+// The SHA-256 of a file's bytes, empty when it cannot be read: to tell that
+// a file was left as it was.
+QByteArray digest(const QString &file);
+
 } // namespace quillfen
