@@ -1,4 +1,4 @@
-#include "amount.h"
+#include "app/amount.h"
 
 #include <cmath>
 #include <limits>

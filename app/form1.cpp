@@ -1,16 +1,16 @@
-#include "form1.h"
+#include "app/form1.h"
 
-#include "apptitle.h"
-#include "dialogs.h"
-#include "errorbox.h"
-#include "drawpool.h"
-#include "form2.h"
-#include "namelistmodel.h"
-#include "randomsource.h"
-#include "services.h"
-#include "settings.h"
-#include "shell.h"
-#include "windowkit.h"
+#include "frame/apptitle.h"
+#include "platform/dialogs.h"
+#include "frame/errorbox.h"
+#include "generator/drawpool.h"
+#include "results/form2.h"
+#include "namestore/namelistmodel.h"
+#include "platform/randomsource.h"
+#include "frame/services.h"
+#include "frame/settings.h"
+#include "platform/shell.h"
+#include "frame/windowkit.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

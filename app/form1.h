@@ -1,7 +1,7 @@
 #pragma once
 
-#include "namestore.h"
-#include "programwindow.h"
+#include "namestore/namestore.h"
+#include "frame/programwindow.h"
 
 #include <array>
 #include <memory>

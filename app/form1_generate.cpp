@@ -1,15 +1,15 @@
 // "Start Generating" and "Help" on the main window.
 
-#include "form1.h"
+#include "app/form1.h"
 
-#include "amount.h"
-#include "dialogs.h"
-#include "errorbox.h"
-#include "form2.h"
-#include "generator.h"
-#include "namelistmodel.h"
-#include "resultsmodel.h"
-#include "services.h"
+#include "app/amount.h"
+#include "platform/dialogs.h"
+#include "frame/errorbox.h"
+#include "results/form2.h"
+#include "generator/generator.h"
+#include "namestore/namelistmodel.h"
+#include "results/resultsmodel.h"
+#include "frame/services.h"
 
 #include <QProgressBar>
 #include <QRadioButton>

@@ -1,18 +1,18 @@
 // The main window's add, delete/clear and import handlers.
 
-#include "form1.h"
+#include "app/form1.h"
 
-#include "database.h"
-#include "dialogs.h"
-#include "errorbox.h"
-#include "filesystem.h"
-#include "importer.h"
-#include "namelistmodel.h"
-#include "namestore.h"
-#include "nametext.h"
-#include "services.h"
-#include "settings.h"
-#include "statements.h"
+#include "platform/database.h"
+#include "platform/dialogs.h"
+#include "frame/errorbox.h"
+#include "platform/filesystem.h"
+#include "app/importer.h"
+#include "namestore/namelistmodel.h"
+#include "namestore/namestore.h"
+#include "namestore/nametext.h"
+#include "frame/services.h"
+#include "frame/settings.h"
+#include "namestore/statements.h"
 
 #include <QDir>
 #include <QDropEvent>

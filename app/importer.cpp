@@ -1,9 +1,9 @@
-#include "importer.h"
+#include "app/importer.h"
 
-#include "dialogs.h"
-#include "errorbox.h"
-#include "nameimport.h"
-#include "services.h"
+#include "platform/dialogs.h"
+#include "frame/errorbox.h"
+#include "namestore/nameimport.h"
+#include "frame/services.h"
 
 namespace quillfen {
 

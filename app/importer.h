@@ -1,6 +1,6 @@
 #pragma once
 
-#include "namestore.h"
+#include "namestore/namestore.h"
 
 #include <QString>
 

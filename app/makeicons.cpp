@@ -1,7 +1,7 @@
 // Build step: writes the application icon as PNG files, one a size, for the
 // freedesktop icon theme. Usage: makeicons FOLDER
 
-#include "windowkit.h"
+#include "frame/windowkit.h"
 
 #include <QApplication>
 #include <QDir>

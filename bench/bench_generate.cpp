@@ -4,12 +4,12 @@
 
 #include "benchutil.h"
 #include "fixture.h"
-#include "form1.h"
-#include "form2.h"
-#include "generator.h"
-#include "namelistmodel.h"
-#include "resultsmodel.h"
-#include "randomsource.h"
+#include "app/form1.h"
+#include "results/form2.h"
+#include "generator/generator.h"
+#include "namestore/namelistmodel.h"
+#include "results/resultsmodel.h"
+#include "platform/randomsource.h"
 
 #include <QApplication>
 #include <QLineEdit>

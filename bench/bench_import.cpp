@@ -3,10 +3,10 @@
 
 #include "benchutil.h"
 #include "fixture.h"
-#include "form1.h"
-#include "importer.h"
-#include "namefile.h"
-#include "namelistmodel.h"
+#include "app/form1.h"
+#include "app/importer.h"
+#include "namestore/namefile.h"
+#include "namestore/namelistmodel.h"
 
 #include <QApplication>
 #include <QPushButton>

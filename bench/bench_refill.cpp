@@ -3,10 +3,10 @@
 // 1,000,000 first names, some of them accented.
 
 #include "benchutil.h"
-#include "database.h"
+#include "platform/database.h"
 #include "fixture.h"
-#include "form1.h"
-#include "namelistmodel.h"
+#include "app/form1.h"
+#include "namestore/namelistmodel.h"
 
 #include <QApplication>
 #include <QRadioButton>

@@ -3,14 +3,14 @@
 
 #include "benchutil.h"
 #include "fixture.h"
-#include "form1.h"
-#include "form2.h"
-#include "namelistmodel.h"
-#include "randomsource.h"
-#include "resultsmodel.h"
-#include "saving.h"
-#include "spreadsheet.h"
-#include "xlsxspreadsheet.h"
+#include "app/form1.h"
+#include "results/form2.h"
+#include "namestore/namelistmodel.h"
+#include "platform/randomsource.h"
+#include "results/resultsmodel.h"
+#include "results/saving.h"
+#include "platform/spreadsheet.h"
+#include "export/xlsxspreadsheet.h"
 
 #include <QApplication>
 #include <QDir>

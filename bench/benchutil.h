@@ -1,8 +1,8 @@
 #pragma once
 
 #include "fixture.h"
-#include "form1.h"
-#include "randomsource.h"
+#include "app/form1.h"
+#include "platform/randomsource.h"
 
 #include <QElapsedTimer>
 #include <QFile>

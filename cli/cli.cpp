@@ -1,9 +1,9 @@
-#include "cli.h"
+#include "cli/cli.h"
 
-#include "commandline.h"
-#include "generatecommand.h"
-#include "output.h"
-#include "programfolder.h"
+#include "cli/commandline.h"
+#include "cli/generatecommand.h"
+#include "export/output.h"
+#include "platform/programfolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

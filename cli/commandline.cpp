@@ -1,6 +1,6 @@
-#include "commandline.h"
+#include "cli/commandline.h"
 
-#include "filesystem.h"
+#include "platform/filesystem.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

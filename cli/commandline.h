@@ -1,8 +1,8 @@
 #pragma once
 
-#include "generator.h"
-#include "namestore.h"
-#include "weighteddraw.h"
+#include "generator/generator.h"
+#include "namestore/namestore.h"
+#include "generator/weighteddraw.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,14 +1,14 @@
-#include "generatecommand.h"
+#include "cli/generatecommand.h"
 
-#include "censusweights.h"
-#include "commandline.h"
-#include "drawpool.h"
-#include "failure.h"
-#include "filesystem.h"
-#include "listreader.h"
-#include "namewriter.h"
-#include "runstats.h"
-#include "seededgenerator.h"
+#include "generator/censusweights.h"
+#include "cli/commandline.h"
+#include "generator/drawpool.h"
+#include "platform/failure.h"
+#include "platform/filesystem.h"
+#include "namestore/listreader.h"
+#include "export/namewriter.h"
+#include "cli/runstats.h"
+#include "generator/seededgenerator.h"
 
 #include <QElapsedTimer>
 #include <QFile>

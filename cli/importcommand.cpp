@@ -1,7 +1,7 @@
-#include "commandline.h"
-#include "generatecommand.h"
-#include "nameimport.h"
-#include "output.h"
+#include "cli/commandline.h"
+#include "cli/generatecommand.h"
+#include "namestore/nameimport.h"
+#include "export/output.h"
 
 #include <cstdio>
 

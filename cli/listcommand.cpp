@@ -1,9 +1,9 @@
-#include "commandline.h"
-#include "failure.h"
-#include "generatecommand.h"
-#include "namelistmodel.h"
-#include "namewriter.h"
-#include "output.h"
+#include "cli/commandline.h"
+#include "platform/failure.h"
+#include "cli/generatecommand.h"
+#include "namestore/namelistmodel.h"
+#include "export/namewriter.h"
+#include "export/output.h"
 
 #include <cstdio>
 

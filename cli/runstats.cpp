@@ -1,4 +1,4 @@
-#include "runstats.h"
+#include "cli/runstats.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

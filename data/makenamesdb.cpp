@@ -2,8 +2,8 @@
 // Usage: makenamesdb SCHEMA OUTPUT MALE FEMALE LAST
 //            [FREQSCHEMA MALEFREQ FEMALEFREQ LASTFREQ [LOCALESCHEMA LOCALESDIR]]
 
-#include "collation.h"
-#include "database.h"
+#include "platform/collation.h"
+#include "platform/database.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "generator.h"
-#include "output.h"
-#include "workbook.h"
+#include "generator/generator.h"
+#include "export/output.h"
+#include "export/workbook.h"
 
 #include <QString>
 

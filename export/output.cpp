@@ -1,7 +1,7 @@
-#include "output.h"
+#include "export/output.h"
 
-#include "failure.h"
-#include "filesystem.h"
+#include "platform/failure.h"
+#include "platform/filesystem.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "failure.h"
-#include "filesystem.h"
-#include "namewriter.h"
-#include "nameresults.h"
+#include "platform/failure.h"
+#include "platform/filesystem.h"
+#include "export/namewriter.h"
+#include "generator/nameresults.h"
 
 #include <QFile>
 #include <QIODevice>

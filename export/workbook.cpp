@@ -1,6 +1,6 @@
-#include "workbook.h"
+#include "export/workbook.h"
 
-#include "failure.h"
+#include "platform/failure.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output.h"
+#include "export/output.h"
 
 #include <QString>
 

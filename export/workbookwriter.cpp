@@ -1,6 +1,6 @@
-#include "failure.h"
-#include "namewriter.h"
-#include "workbook.h"
+#include "platform/failure.h"
+#include "export/namewriter.h"
+#include "export/workbook.h"
 
 namespace quillfen {
 

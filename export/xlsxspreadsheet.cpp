@@ -1,9 +1,9 @@
-#include "xlsxspreadsheet.h"
+#include "export/xlsxspreadsheet.h"
 
-#include "failure.h"
-#include "output.h"
-#include "shell.h"
-#include "workbook.h"
+#include "platform/failure.h"
+#include "export/output.h"
+#include "platform/shell.h"
+#include "export/workbook.h"
 
 #include <QDateTime>
 #include <QDir>

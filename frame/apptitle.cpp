@@ -1,4 +1,4 @@
-#include "apptitle.h"
+#include "frame/apptitle.h"
 
 #include <QGuiApplication>
 

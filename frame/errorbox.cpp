@@ -1,7 +1,7 @@
-#include "errorbox.h"
+#include "frame/errorbox.h"
 
-#include "dialogs.h"
-#include "services.h"
+#include "platform/dialogs.h"
+#include "frame/services.h"
 
 namespace quillfen {
 

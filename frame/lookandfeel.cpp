@@ -1,7 +1,7 @@
-#include "lookandfeel.h"
+#include "frame/lookandfeel.h"
 
-#include "filesystem.h"
-#include "skin.h"
+#include "platform/filesystem.h"
+#include "platform/skin.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "programwindow.h"
+#include "frame/programwindow.h"
 
-#include "errorbox.h"
-#include "filesystem.h"
-#include "services.h"
-#include "windowkit.h"
+#include "frame/errorbox.h"
+#include "platform/filesystem.h"
+#include "frame/services.h"
+#include "frame/windowkit.h"
 
 #include <QAccessibleWidget>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lookandfeel.h"
+#include "frame/lookandfeel.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
-#include "settings.h"
+#include "frame/settings.h"
 
-#include "failure.h"
-#include "services.h"
-#include "settingsstore.h"
+#include "platform/failure.h"
+#include "frame/services.h"
+#include "platform/settingsstore.h"
 
 #include <QLocale>
 

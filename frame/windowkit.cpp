@@ -1,6 +1,6 @@
-#include "windowkit.h"
+#include "frame/windowkit.h"
 
-#include "lookandfeel.h"
+#include "frame/lookandfeel.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
-#include "aliastable.h"
+#include "generator/aliastable.h"
 
-#include "failure.h"
+#include "platform/failure.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "seededrandom.h"
+#include "generator/seededrandom.h"
 
 #include <cstddef>
 #include <cstdint>

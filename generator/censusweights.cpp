@@ -1,7 +1,7 @@
-#include "censusweights.h"
+#include "generator/censusweights.h"
 
-#include "database.h"
-#include "failure.h"
+#include "platform/database.h"
+#include "platform/failure.h"
 
 #include <QFile>
 

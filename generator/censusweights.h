@@ -1,7 +1,7 @@
 #pragma once
 
-#include "drawpool.h"
-#include "namestore.h"
+#include "generator/drawpool.h"
+#include "namestore/namestore.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "drawpool.h"
+#include "generator/drawpool.h"
 
-#include "failure.h"
-#include "nametext.h"
+#include "platform/failure.h"
+#include "namestore/nametext.h"
 
 #include <QCryptographicHash>
 

@@ -1,7 +1,7 @@
-#include "generator.h"
+#include "generator/generator.h"
 
-#include "namerows.h"
-#include "randomsource.h"
+#include "namestore/namerows.h"
+#include "platform/randomsource.h"
 
 #include <cmath>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nameresults.h"
+#include "generator/nameresults.h"
 
 #include <QString>
 #include <QStringView>

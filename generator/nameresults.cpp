@@ -1,6 +1,6 @@
-#include "nameresults.h"
+#include "generator/nameresults.h"
 
-#include "namerows.h"
+#include "namestore/namerows.h"
 
 #include <algorithm>
 #include <cstring>

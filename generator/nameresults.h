@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drawpool.h"
+#include "generator/drawpool.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "drawpool.h"
-#include "generator.h"
-#include "seededrandom.h"
-#include "uniquesampler.h"
+#include "generator/drawpool.h"
+#include "generator/generator.h"
+#include "generator/seededrandom.h"
+#include "generator/uniquesampler.h"
 
 #include <cstdint>
 #include <string_view>

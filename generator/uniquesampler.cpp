@@ -1,4 +1,4 @@
-#include "uniquesampler.h"
+#include "generator/uniquesampler.h"
 
 #include <algorithm>
 #include <bit>

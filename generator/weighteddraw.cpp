@@ -1,4 +1,4 @@
-#include "weighteddraw.h"
+#include "generator/weighteddraw.h"
 
 #include <cmath>
 #include <map>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "aliastable.h"
-#include "drawpool.h"
-#include "generator.h"
-#include "seededrandom.h"
+#include "generator/aliastable.h"
+#include "generator/drawpool.h"
+#include "generator/generator.h"
+#include "generator/seededrandom.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "batchinserter.h"
+#include "namestore/batchinserter.h"
 
-#include "nametext.h"
+#include "namestore/nametext.h"
 
 #include <algorithm>
 #include <array>

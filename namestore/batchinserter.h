@@ -1,10 +1,10 @@
 #pragma once
 
-#include "database.h"
-#include "failure.h"
-#include "namefile.h"
-#include "importreport.h"
-#include "namestore.h"
+#include "platform/database.h"
+#include "platform/failure.h"
+#include "namestore/namefile.h"
+#include "namestore/importreport.h"
+#include "namestore/namestore.h"
 
 #include <QStringEncoder>
 

@@ -1,10 +1,10 @@
-#include "listreader.h"
+#include "namestore/listreader.h"
 
-#include "database.h"
-#include "failure.h"
-#include "namefile.h"
-#include "nametext.h"
-#include "statements.h"
+#include "platform/database.h"
+#include "platform/failure.h"
+#include "namestore/namefile.h"
+#include "namestore/nametext.h"
+#include "namestore/statements.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "filesystem.h"
-#include "namestore.h"
+#include "platform/filesystem.h"
+#include "namestore/namestore.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "namefile.h"
+#include "namestore/namefile.h"
 
-#include "failure.h"
+#include "platform/failure.h"
 
 #include <QIODevice>
 #include <QStringDecoder>

@@ -1,9 +1,9 @@
-#include "nameimport.h"
+#include "namestore/nameimport.h"
 
-#include "batchinserter.h"
-#include "database.h"
-#include "failure.h"
-#include "filesystem.h"
+#include "namestore/batchinserter.h"
+#include "platform/database.h"
+#include "platform/failure.h"
+#include "platform/filesystem.h"
 
 #include <QFile>
 

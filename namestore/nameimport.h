@@ -1,9 +1,9 @@
 #pragma once
 
-#include "filesystem.h"
-#include "importreport.h"
-#include "namefile.h"
-#include "namestore.h"
+#include "platform/filesystem.h"
+#include "namestore/importreport.h"
+#include "namestore/namefile.h"
+#include "namestore/namestore.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "namelistmodel.h"
+#include "namestore/namelistmodel.h"
 
 namespace quillfen {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "namerows.h"
-#include "onecolumnmodel.h"
+#include "namestore/namerows.h"
+#include "namestore/onecolumnmodel.h"
 
 namespace quillfen {
 

@@ -1,4 +1,4 @@
-#include "namerows.h"
+#include "namestore/namerows.h"
 
 namespace quillfen {
 

@@ -1,11 +1,11 @@
-#include "namestore.h"
+#include "namestore/namestore.h"
 
-#include "collation.h"
-#include "database.h"
-#include "namelistmodel.h"
-#include "nametext.h"
-#include "sortedlist.h"
-#include "statements.h"
+#include "platform/collation.h"
+#include "platform/database.h"
+#include "namestore/namelistmodel.h"
+#include "namestore/nametext.h"
+#include "namestore/sortedlist.h"
+#include "namestore/statements.h"
 
 #include <QSet>
 

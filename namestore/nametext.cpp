@@ -1,4 +1,4 @@
-#include "nametext.h"
+#include "namestore/nametext.h"
 
 #include <QVarLengthArray>
 

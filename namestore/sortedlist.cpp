@@ -1,9 +1,9 @@
-#include "sortedlist.h"
+#include "namestore/sortedlist.h"
 
-#include "collation.h"
-#include "database.h"
-#include "namelistmodel.h"
-#include "nametext.h"
+#include "platform/collation.h"
+#include "platform/database.h"
+#include "namestore/namelistmodel.h"
+#include "namestore/nametext.h"
 
 #include <QStringDecoder>
 #include <QVarLengthArray>

@@ -1,6 +1,6 @@
-#include "collation.h"
+#include "platform/collation.h"
 
-#include "databasefailure.h"
+#include "platform/databasefailure.h"
 
 #include <QString>
 #include <sqlite3.h>

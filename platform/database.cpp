@@ -1,6 +1,6 @@
-#include "database.h"
+#include "platform/database.h"
 
-#include "collation.h"
+#include "platform/collation.h"
 
 #include <QFile>
 

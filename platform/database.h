@@ -1,7 +1,7 @@
 #pragma once
 
-#include "databasefailure.h"
-#include "failure.h"
+#include "platform/databasefailure.h"
+#include "platform/failure.h"
 
 #include <QString>
 #include <QStringView>

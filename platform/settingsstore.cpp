@@ -1,7 +1,7 @@
-#include "settingsstore.h"
+#include "platform/settingsstore.h"
 
-#include "failure.h"
-#include "inifile.h"
+#include "platform/failure.h"
+#include "platform/inifile.h"
 
 #include <QDir>
 #include <QFile>

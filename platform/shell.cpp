@@ -1,6 +1,6 @@
-#include "shell.h"
+#include "platform/shell.h"
 
-#include "failure.h"
+#include "platform/failure.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "skin.h"
+#include "platform/skin.h"
 
-#include "failure.h"
+#include "platform/failure.h"
 
 #include <QFile>
 #include <QStringDecoder>

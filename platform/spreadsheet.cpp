@@ -1,4 +1,4 @@
-#include "spreadsheet.h"
+#include "platform/spreadsheet.h"
 
 namespace quillfen {
 

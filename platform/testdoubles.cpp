@@ -1,6 +1,6 @@
-#include "testdoubles.h"
+#include "platform/testdoubles.h"
 
-#include "failure.h"
+#include "platform/failure.h"
 
 namespace quillfen {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dialogs.h"
-#include "randomsource.h"
-#include "shell.h"
-#include "skin.h"
+#include "platform/dialogs.h"
+#include "platform/randomsource.h"
+#include "platform/shell.h"
+#include "platform/skin.h"
 
 #include <QList>
 #include <QQueue>

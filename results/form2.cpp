@@ -1,16 +1,16 @@
-#include "form2.h"
+#include "results/form2.h"
 
-#include "dialogs.h"
-#include "errorbox.h"
-#include "filesystem.h"
-#include "filesystem.h"
-#include "resultsmodel.h"
-#include "saving.h"
-#include "services.h"
-#include "settings.h"
-#include "skin.h"
-#include "spreadsheet.h"
-#include "windowkit.h"
+#include "platform/dialogs.h"
+#include "frame/errorbox.h"
+#include "platform/filesystem.h"
+#include "platform/filesystem.h"
+#include "results/resultsmodel.h"
+#include "results/saving.h"
+#include "frame/services.h"
+#include "frame/settings.h"
+#include "platform/skin.h"
+#include "platform/spreadsheet.h"
+#include "frame/windowkit.h"
 
 #include <QGroupBox>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "programwindow.h"
+#include "frame/programwindow.h"
 
 #include <optional>
 

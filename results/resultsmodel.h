@@ -1,7 +1,7 @@
 #pragma once
 
-#include "nameresults.h"
-#include "onecolumnmodel.h"
+#include "generator/nameresults.h"
+#include "namestore/onecolumnmodel.h"
 
 namespace quillfen {
 

@@ -1,6 +1,6 @@
-#include "saving.h"
+#include "results/saving.h"
 
-#include "namewriter.h"
+#include "export/namewriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // with no display in its environment.
 
 #include "cliprogram.h"
-#include "database.h"
+#include "platform/database.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -2,9 +2,9 @@
 // through the changes the windows make: a column added, rows appended,
 // removed, replaced and cleared.
 
-#include "namelistmodel.h"
-#include "nameresults.h"
-#include "resultsmodel.h"
+#include "namestore/namelistmodel.h"
+#include "generator/nameresults.h"
+#include "results/resultsmodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>

@@ -1,14 +1,14 @@
 // The name database: statements, case-insensitive comparison, the 50-character
 // cut, bound values, a missing file; and the proper-case shape of names.
 
-#include "collation.h"
-#include "database.h"
+#include "platform/collation.h"
+#include "platform/database.h"
 #include "namedatabase.h"
-#include "listreader.h"
-#include "namelistmodel.h"
-#include "namestore.h"
-#include "nametext.h"
-#include "statements.h"
+#include "namestore/listreader.h"
+#include "namestore/namelistmodel.h"
+#include "namestore/namestore.h"
+#include "namestore/nametext.h"
+#include "namestore/statements.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,7 +1,7 @@
 // The text of a name: proper case, space removal, the 50-character cut and
 // the drawn form, through the panel's path and the stored bytes' path.
 
-#include "nametext.h"
+#include "namestore/nametext.h"
 
 #include <QTest>
 

@@ -1,12 +1,12 @@
 // Seeded drawing, the unique sampler, the draw pools and the writers.
 
-#include "censusweights.h"
-#include "drawpool.h"
-#include "failure.h"
-#include "listreader.h"
-#include "namewriter.h"
-#include "seededgenerator.h"
-#include "weighteddraw.h"
+#include "generator/censusweights.h"
+#include "generator/drawpool.h"
+#include "platform/failure.h"
+#include "namestore/listreader.h"
+#include "export/namewriter.h"
+#include "generator/seededgenerator.h"
+#include "generator/weighteddraw.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 // The amount check on any text, typed or stored, in the C locale and in
 // locales whose separators differ, and the count it leads to.
 
-#include "amount.h"
+#include "app/amount.h"
 
 #include <QLocale>
 #include <QString>

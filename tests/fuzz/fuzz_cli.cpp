@@ -1,7 +1,7 @@
 // The command line's option parsing on any list of arguments: NUL bytes
 // separate the arguments, as they arrive from the system.
 
-#include "commandline.h"
+#include "cli/commandline.h"
 
 #include <QByteArray>
 #include <QList>

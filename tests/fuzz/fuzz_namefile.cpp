@@ -2,8 +2,8 @@
 // The first bytes choose the block sizes and where the sink stops early;
 // the rest is the file.
 
-#include "failure.h"
-#include "namefile.h"
+#include "platform/failure.h"
+#include "namestore/namefile.h"
 
 #include <QIODevice>
 

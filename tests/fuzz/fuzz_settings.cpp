@@ -3,9 +3,9 @@
 // as a shared settings file: a key set in it reads back, and another
 // program's key reads as it did.
 
-#include "failure.h"
-#include "inifile.h"
-#include "settings.h"
+#include "platform/failure.h"
+#include "platform/inifile.h"
+#include "frame/settings.h"
 
 #include <QByteArray>
 #include <QLocale>

@@ -3,14 +3,14 @@
 
 #include "controls.h"
 #include "fixture.h"
-#include "form1.h"
-#include "form2.h"
-#include "resultsmodel.h"
-#include "shell.h"
+#include "app/form1.h"
+#include "results/form2.h"
+#include "results/resultsmodel.h"
+#include "platform/shell.h"
 #include "shownrows.h"
-#include "namelistmodel.h"
-#include "skin.h"
-#include "windowkit.h"
+#include "namestore/namelistmodel.h"
+#include "platform/skin.h"
+#include "frame/windowkit.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The real dialog adapter, driven unattended: each box is found once it is
 // open, read, and answered from a zero-timer.
 
-#include "apptitle.h"
-#include "dialogs.h"
-#include "services.h"
+#include "frame/apptitle.h"
+#include "platform/dialogs.h"
+#include "frame/services.h"
 
 #include <QApplication>
 #include <QDir>

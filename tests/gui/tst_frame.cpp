@@ -1,12 +1,12 @@
 // The application title, stored truth values, the settings store and the
 // error box with its step runner.
 
-#include "apptitle.h"
-#include "errorbox.h"
-#include "failure.h"
+#include "frame/apptitle.h"
+#include "frame/errorbox.h"
+#include "platform/failure.h"
 #include "fixture.h"
-#include "inifile.h"
-#include "settings.h"
+#include "platform/inifile.h"
+#include "frame/settings.h"
 
 #include <QDir>
 #include <QFile>

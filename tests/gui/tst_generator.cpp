@@ -1,15 +1,15 @@
 // "Start Generating", the help box and the results window.
 
-#include "amount.h"
+#include "app/amount.h"
 #include "controls.h"
 #include "fixture.h"
-#include "form1.h"
-#include "form2.h"
-#include "resultsmodel.h"
-#include "generator.h"
-#include "namelistmodel.h"
-#include "nametext.h"
-#include "saving.h"
+#include "app/form1.h"
+#include "results/form2.h"
+#include "results/resultsmodel.h"
+#include "generator/generator.h"
+#include "namestore/namelistmodel.h"
+#include "namestore/nametext.h"
+#include "results/saving.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,15 +1,15 @@
 // Importing name files, and adding, deleting and clearing names.
 
 #include "controls.h"
-#include "database.h"
+#include "platform/database.h"
 #include "fixture.h"
-#include "form1.h"
-#include "filesystem.h"
-#include "importer.h"
-#include "namefile.h"
-#include "namelistmodel.h"
-#include "nameimport.h"
-#include "nametext.h"
+#include "app/form1.h"
+#include "platform/filesystem.h"
+#include "app/importer.h"
+#include "namestore/namefile.h"
+#include "namestore/namelistmodel.h"
+#include "namestore/nameimport.h"
+#include "namestore/nametext.h"
 
 #include <QBuffer>
 #include <QDir>

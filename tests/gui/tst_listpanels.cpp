@@ -2,10 +2,10 @@
 
 #include "controls.h"
 #include "fixture.h"
-#include "form1.h"
-#include "form2.h"
-#include "resultsmodel.h"
-#include "namelistmodel.h"
+#include "app/form1.h"
+#include "results/form2.h"
+#include "results/resultsmodel.h"
+#include "namestore/namelistmodel.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,14 +2,14 @@
 
 #include "controls.h"
 #include "fixture.h"
-#include "form1.h"
-#include "form2.h"
-#include "resultsmodel.h"
-#include "failure.h"
-#include "lookandfeel.h"
-#include "namelistmodel.h"
+#include "app/form1.h"
+#include "results/form2.h"
+#include "results/resultsmodel.h"
+#include "platform/failure.h"
+#include "frame/lookandfeel.h"
+#include "namestore/namelistmodel.h"
 #include "shownrows.h"
-#include "skin.h"
+#include "platform/skin.h"
 
 #include <QApplication>
 #include <QDir>

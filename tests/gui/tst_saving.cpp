@@ -1,19 +1,19 @@
 // "Save Results": the text file, the workbooks, and the folder chooser.
 
 #include "controls.h"
-#include "failure.h"
-#include "filesystem.h"
+#include "platform/failure.h"
+#include "platform/filesystem.h"
 #include "fixture.h"
-#include "form1.h"
-#include "form2.h"
-#include "resultsmodel.h"
-#include "saving.h"
-#include "namelistmodel.h"
-#include "shell.h"
+#include "app/form1.h"
+#include "results/form2.h"
+#include "results/resultsmodel.h"
+#include "results/saving.h"
+#include "namestore/namelistmodel.h"
+#include "platform/shell.h"
 #include "shownrows.h"
-#include "spreadsheet.h"
-#include "xlsxspreadsheet.h"
-#include "namewriter.h"
+#include "platform/spreadsheet.h"
+#include "export/xlsxspreadsheet.h"
+#include "export/namewriter.h"
 
 #include <QBuffer>
 #include <QDir>

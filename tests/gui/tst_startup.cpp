@@ -3,9 +3,9 @@
 #include "controls.h"
 #include "distributor.h"
 #include "fixture.h"
-#include "form1.h"
-#include "namelistmodel.h"
-#include "programfolder.h"
+#include "app/form1.h"
+#include "namestore/namelistmodel.h"
+#include "platform/programfolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "fixture.h"
 
 #include "distributor.h"
-#include "form1.h"
-#include "inifile.h"
+#include "app/form1.h"
+#include "platform/inifile.h"
 
 #include <QDir>
 #include <QCoreApplication>

@@ -3,9 +3,9 @@
 #include <QTemporaryDir>
 
 #include "namedatabase.h"
-#include "services.h"
-#include "settingsstore.h"
-#include "testdoubles.h"
+#include "frame/services.h"
+#include "platform/settingsstore.h"
+#include "platform/testdoubles.h"
 
 #include <QMap>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "namedatabase.h"
 
-#include "collation.h"
-#include "database.h"
+#include "platform/collation.h"
+#include "platform/database.h"
 
 #include <QCryptographicHash>
 #include <QFile>
