@@ -2,7 +2,6 @@
 // Usage: makenamesdb SCHEMA OUTPUT MALE FEMALE LAST
 //            [FREQSCHEMA MALEFREQ FEMALEFREQ LASTFREQ [LOCALESCHEMA LOCALESDIR]]
 
-#include "platform/collation.h"
 #include "platform/database.h"
 
 #include <QCoreApplication>
@@ -13,14 +12,17 @@
 #include <QStringDecoder>
 #include <QTextStream>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdio>
 
 using namespace quillfen;
 
 namespace {
+
+std::string_view view(const QByteArray &utf8)
+{
+    return std::string_view(utf8.constData(), size_t(utf8.size()));
+}
 
 QStringList importList(DbConnection &db, const char *insert, const QString &path)
 {
@@ -63,8 +65,6 @@ void importFigures(DbConnection &db, const char *list, const QString &path, cons
     QString line;
     if (!in.readLineInto(&line) || line != QLatin1String("name\tpercent\tcumulative_percent\trank"))
         throw Failure(QStringLiteral("%1: unexpected header").arg(path));
-    sqlite3_stmt *insert = db.prepared("insert into system_namefrequency (list, name, percent, cumulative, rank) "
-                                       "values (?, ?, ?, ?, ?)");
     qsizetype row = 0;
     while (in.readLineInto(&line)) {
         if (line.isEmpty())
@@ -80,14 +80,9 @@ void importFigures(DbConnection &db, const char *list, const QString &path, cons
         if (row >= names.size() || fields.at(0) != names.at(row))
             throw Failure(QStringLiteral("%1: '%2' is not the list's name there").arg(where, fields.at(0)));
         const QByteArray name = fields.at(0).toUtf8();
-        sqlite3_reset(insert);
-        sqlite3_bind_text(insert, 1, list, -1, SQLITE_STATIC);
-        sqlite3_bind_text(insert, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(insert, 3, thousandths(fields.at(1), where));
-        sqlite3_bind_int64(insert, 4, thousandths(fields.at(2), where));
-        sqlite3_bind_int64(insert, 5, rank);
-        if (sqlite3_step(insert) != SQLITE_DONE)
-            db.fail(sqlite3_errcode(db.handle()));
+        db.execute("insert into system_namefrequency (list, name, percent, cumulative, rank) values (?, ?, ?, ?, ?)",
+                   {list, view(name), thousandths(fields.at(1), where), thousandths(fields.at(2), where),
+                    rank});
         ++row;
     }
     if (row != names.size())
@@ -155,25 +150,19 @@ const QStringList localeParts = {QStringLiteral("first"), QStringLiteral("middle
                                  QStringLiteral("prefix"), QStringLiteral("suffix")};
 const QStringList localeSexes = {QStringLiteral("generic"), QStringLiteral("female"), QStringLiteral("male")};
 
-void bindText(sqlite3_stmt *statement, int index, const QString &text)
+// Whether a collection has a list of the part, for any sex.
+bool hasList(const QSet<QString> &lists, const QString &part)
 {
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    return std::any_of(localeSexes.cbegin(), localeSexes.cend(),
+                       [&](const QString &sex) { return lists.contains(part + QLatin1Char('.') + sex); });
 }
 
-void step(DbConnection &db, sqlite3_stmt *statement)
+// The lists of a collection folder, each file PART.SEX.txt; returns the
+// lists found, as "part.sex".
+QSet<QString> importLists(DbConnection &db, const QString &collection, const QString &folder)
 {
-    if (sqlite3_step(statement) != SQLITE_DONE)
-        db.fail(sqlite3_errcode(db.handle()));
-}
-
-// One collection folder: its lists, then its patterns, each token of which
-// must have a list to draw from.
-void importCollection(DbConnection &db, const QString &collection, const QString &folder)
-{
-    if (!QDir(folder).exists())
-        throw Failure(QStringLiteral("%1: no such collection folder").arg(folder));
-    QSet<QString> lists; // "part.sex"
+    QSet<QString> lists;
+    const QByteArray collectionUtf8 = collection.toUtf8();
     const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &file : files) {
         if (file == QLatin1String("patterns.tsv"))
@@ -183,36 +172,57 @@ void importCollection(DbConnection &db, const QString &collection, const QString
             || pieces.at(2) != QLatin1String("txt"))
             throw Failure(QStringLiteral("%1/%2: not a PART.SEX.txt list").arg(folder, file));
         const QStringList names = localeNames(folder + QLatin1Char('/') + file);
-        sqlite3_stmt *insert =
-            db.prepared("insert into locale_name (collection, part, sex, position, name) values (?, ?, ?, ?, ?)");
+        const QByteArray part = pieces.at(0).toUtf8();
+        const QByteArray sex = pieces.at(1).toUtf8();
         for (qsizetype i = 0; i < names.size(); ++i) {
-            sqlite3_reset(insert);
-            bindText(insert, 1, collection);
-            bindText(insert, 2, pieces.at(0));
-            bindText(insert, 3, pieces.at(1));
-            sqlite3_bind_int64(insert, 4, i);
-            bindText(insert, 5, names.at(i));
-            step(db, insert);
+            const QByteArray name = names.at(i).toUtf8();
+            db.execute("insert into locale_name (collection, part, sex, position, name) values (?, ?, ?, ?, ?)",
+                       {view(collectionUtf8), view(part), view(sex), std::int64_t(i),
+                        view(name)});
         }
         lists.insert(pieces.at(0) + QLatin1Char('.') + pieces.at(1));
     }
-    const auto has = [&lists](const QString &part) {
-        return std::any_of(localeSexes.cbegin(), localeSexes.cend(),
-                           [&](const QString &sex) { return lists.contains(part + QLatin1Char('.') + sex); });
-    };
-    if (!has(QStringLiteral("first")) || !has(QStringLiteral("last")))
-        throw Failure(QStringLiteral("%1: needs first and last names").arg(folder));
+    return lists;
+}
 
-    const QString path = folder + QStringLiteral("/patterns.tsv");
-    const QStringList rows = localeLines(path);
-    if (rows.value(0) != QLatin1String("kind\tsex\tweight\tpattern"))
-        throw Failure(QStringLiteral("%1: unexpected header").arg(path));
+// Each name in a pattern must have a list to draw from: any list of the part
+// for a full name, the surname list of the pattern's sex for a surname.
+void checkPattern(const QString &where, const QString &kind, const QString &sex, const QString &pattern,
+                  const QSet<QString> &lists)
+{
     static const QRegularExpression token(QStringLiteral("\\{\\{([^}]*)\\}\\}"));
     static const QHash<QString, QString> fullTokens = {{QStringLiteral("prefix"), QStringLiteral("prefix")},
                                                        {QStringLiteral("firstName"), QStringLiteral("first")},
                                                        {QStringLiteral("middleName"), QStringLiteral("middle")},
                                                        {QStringLiteral("lastName"), QStringLiteral("last")},
                                                        {QStringLiteral("suffix"), QStringLiteral("suffix")}};
+    if (!localeSexes.contains(sex))
+        throw Failure(QStringLiteral("%1: no sex '%2'").arg(where, sex));
+    if (!pattern.contains(token))
+        throw Failure(QStringLiteral("%1: a pattern without a name in it").arg(where));
+    for (auto it = token.globalMatch(pattern); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (kind == QLatin1String("name") && fullTokens.contains(name)) {
+            if (!hasList(lists, fullTokens.value(name)))
+                throw Failure(QStringLiteral("%1: {{%2}} without a list to draw from").arg(where, name));
+        } else if (kind == QLatin1String("last") && name == QLatin1String("lastName")) {
+            if (!lists.contains(QStringLiteral("last.") + sex))
+                throw Failure(QStringLiteral("%1: no %2 surname list").arg(where, sex));
+        } else {
+            throw Failure(QStringLiteral("%1: no {{%2}} in a '%3' pattern").arg(where, name, kind));
+        }
+    }
+}
+
+// The patterns of a collection folder; returns how many there are of each
+// kind and sex, as "kind.sex".
+QHash<QString, qint64> importPatterns(DbConnection &db, const QString &collection, const QString &path,
+                                      const QSet<QString> &lists)
+{
+    const QStringList rows = localeLines(path);
+    if (rows.value(0) != QLatin1String("kind\tsex\tweight\tpattern"))
+        throw Failure(QStringLiteral("%1: unexpected header").arg(path));
+    const QByteArray collectionUtf8 = collection.toUtf8();
     QHash<QString, qint64> positions;
     for (qsizetype i = 1; i < rows.size(); ++i) {
         const QString where = QStringLiteral("%1 line %2").arg(path).arg(i + 1);
@@ -223,33 +233,31 @@ void importCollection(DbConnection &db, const QString &collection, const QString
             throw Failure(QStringLiteral("%1: expected kind, sex, a whole weight above 0, pattern").arg(where));
         const QString &kind = fields.at(0);
         const QString &sex = fields.at(1);
-        const QString &pattern = fields.at(3);
-        if (!localeSexes.contains(sex))
-            throw Failure(QStringLiteral("%1: no sex '%2'").arg(where, sex));
-        if (!pattern.contains(token))
-            throw Failure(QStringLiteral("%1: a pattern without a name in it").arg(where));
-        for (auto it = token.globalMatch(pattern); it.hasNext();) {
-            const QString name = it.next().captured(1);
-            if (kind == QLatin1String("name") && fullTokens.contains(name)) {
-                if (!has(fullTokens.value(name)))
-                    throw Failure(QStringLiteral("%1: {{%2}} without a list to draw from").arg(where, name));
-            } else if (kind == QLatin1String("last") && name == QLatin1String("lastName")) {
-                if (!lists.contains(QStringLiteral("last.") + sex))
-                    throw Failure(QStringLiteral("%1: no %2 surname list").arg(where, sex));
-            } else {
-                throw Failure(QStringLiteral("%1: no {{%2}} in a '%3' pattern").arg(where, name, kind));
-            }
-        }
-        sqlite3_stmt *insert = db.prepared(
-            "insert into locale_pattern (collection, kind, sex, position, weight, pattern) values (?, ?, ?, ?, ?, ?)");
-        bindText(insert, 1, collection);
-        bindText(insert, 2, kind);
-        bindText(insert, 3, sex);
-        sqlite3_bind_int64(insert, 4, positions[kind + QLatin1Char('.') + sex]++);
-        sqlite3_bind_int64(insert, 5, weight);
-        bindText(insert, 6, pattern);
-        step(db, insert);
+        checkPattern(where, kind, sex, fields.at(3), lists);
+        const QByteArray kindUtf8 = kind.toUtf8();
+        const QByteArray sexUtf8 = sex.toUtf8();
+        const QByteArray pattern = fields.at(3).toUtf8();
+        db.execute("insert into locale_pattern (collection, kind, sex, position, weight, pattern) "
+                   "values (?, ?, ?, ?, ?, ?)",
+                   {view(collectionUtf8), view(kindUtf8), view(sexUtf8),
+                    std::int64_t(positions[kind + QLatin1Char('.') + sex]++), std::int64_t(weight),
+                    view(pattern)});
     }
+    return positions;
+}
+
+// One collection folder: its lists, then its patterns, each token of which
+// must have a list to draw from.
+void importCollection(DbConnection &db, const QString &collection, const QString &folder)
+{
+    if (!QDir(folder).exists())
+        throw Failure(QStringLiteral("%1: no such collection folder").arg(folder));
+    const QSet<QString> lists = importLists(db, collection, folder);
+    if (!hasList(lists, QStringLiteral("first")) || !hasList(lists, QStringLiteral("last")))
+        throw Failure(QStringLiteral("%1: needs first and last names").arg(folder));
+
+    const QString path = folder + QStringLiteral("/patterns.tsv");
+    const QHash<QString, qint64> positions = importPatterns(db, collection, path, lists);
     if (!positions.contains(QStringLiteral("name.generic")))
         throw Failure(QStringLiteral("%1: no full-name pattern").arg(path));
     // A surname can be made for either sex: from the female and male lists
@@ -289,11 +297,14 @@ void importLocales(DbConnection &db, const QString &folder)
         codes.insert(code);
         if (!collections.contains(collection))
             collections << collection;
-        sqlite3_stmt *insert = db.prepared("insert into locale (code, collection, title, endonym, language, country, "
-                                           "variant, script, direction) values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        QByteArray utf8[9];
         for (int field = 0; field < 9; ++field)
-            bindText(insert, field + 1, fields.at(field));
-        step(db, insert);
+            utf8[field] = fields.at(field).toUtf8();
+        db.execute("insert into locale (code, collection, title, endonym, language, country, variant, script, "
+                   "direction) values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                   {view(utf8[0]), view(utf8[1]), view(utf8[2]), view(utf8[3]),
+                    view(utf8[4]), view(utf8[5]), view(utf8[6]), view(utf8[7]),
+                    view(utf8[8])});
     }
     if (codes.isEmpty())
         throw Failure(QStringLiteral("%1: no locales").arg(path));
@@ -324,18 +335,7 @@ int main(int argc, char **argv)
         if (locales)
             schema += '\n' + readAll(args.at(10));
 
-        sqlite3 *raw = nullptr;
-        if (sqlite3_open(QFile::encodeName(partial).constData(), &raw) != SQLITE_OK)
-            throw Failure(QStringLiteral("cannot create %1").arg(partial));
-        registerCollation(raw);
-        char *error = nullptr;
-        if (sqlite3_exec(raw, schema.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-            const QString message = QString::fromUtf8(error);
-            sqlite3_free(error);
-            sqlite3_close(raw);
-            throw Failure(message);
-        }
-        sqlite3_close(raw);
+        DbConnection::create(partial, schema);
 
         DbConnection db;
         db.open(partial);

@@ -3,6 +3,7 @@
 #include "platform/collation.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -207,6 +208,44 @@ void DbConnection::executeUtf8(const char *sql, std::span<const std::string_view
     sqlite3_clear_bindings(statement);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW)
         fail(rc);
+}
+
+void DbConnection::execute(const char *sql, std::initializer_list<DbValue> values)
+{
+    sqlite3_stmt *statement = prepared(sql);
+    int parameter = 0;
+    for (const DbValue &value : values) {
+        ++parameter;
+        if (const auto *text = std::get_if<std::string_view>(&value))
+            sqlite3_bind_text(statement, parameter, text->data(), int(text->size()), SQLITE_STATIC);
+        else
+            sqlite3_bind_int64(statement, parameter, std::get<std::int64_t>(value));
+    }
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        fail(rc);
+}
+
+void DbConnection::create(const QString &file, const QByteArray &script)
+{
+    sqlite3 *db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr) != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        throw DatabaseFailure(QStringLiteral("%1: '%2'").arg(message, file), SQLITE_CANTOPEN);
+    }
+    const auto closed = qScopeGuard([db] { sqlite3_close(db); });
+    registerCollation(db);
+    char *error = nullptr;
+    const int rc = sqlite3_exec(db, script.constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
+        sqlite3_free(error);
+        throw DatabaseFailure(QStringLiteral("%1: '%2'").arg(message, file), rc);
+    }
 }
 
 void DbConnection::begin()

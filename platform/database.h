@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -19,6 +20,9 @@ namespace quillfen {
 
 enum class ObjectState { Closed = 0, Open = 1 };
 enum class DbAccess { ReadWrite, ReadOnly };
+
+// A value for a statement's parameter: UTF-8 text or a whole number.
+using DbValue = std::variant<std::string_view, std::int64_t>;
 
 // One connection to the name database, opened read-write (read-only for a
 // reader that only reads) and never created.
@@ -43,6 +47,11 @@ public:
     void executeUtf8(const char *sql, std::string_view value);
     // The same with one value for each "?" of the statement, in order.
     void executeUtf8(const char *sql, std::span<const std::string_view> values);
+    void execute(const char *sql, std::initializer_list<DbValue> values);
+
+    // A new database file made by a script of statements,
+    // with the names' collation known to it.
+    static void create(const QString &file, const QByteArray &script);
 
     // A transaction around a batch of statements. Each statement still
     // succeeds or fails on its own inside it.
