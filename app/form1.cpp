@@ -49,6 +49,13 @@ Form1::~Form1() = default;
 
 void Form1::buildControls()
 {
+    makeNameLists();
+    placeControls();
+    groupControls();
+}
+
+void Form1::makeNameLists()
+{
     m_firstNames = new NameListModel(this);
     m_lastNames = new NameListModel(this);
     for (auto [list, pool] : {std::pair{m_firstNames, &m_firstPool}, std::pair{m_lastNames, &m_lastPool}}) {
@@ -60,7 +67,11 @@ void Form1::buildControls()
         connect(list, &QAbstractItemModel::dataChanged, this, forget);
         connect(list, &QAbstractItemModel::layoutChanged, this, forget);
     }
+}
 
+// The controls where the form places them, in twips.
+void Form1::placeControls()
+{
     PushButton8 = makeButton(this, "PushButton8", QStringLiteral("Help"), twipsRect(120, 120, 7800, 405));
     Frame4 = makeFrame(this, "Frame4", QStringLiteral("List Options"), twipsRect(120, 570, 7800, 1850));
     Frame1 = makeFrame(Frame4, "Frame1", QStringLiteral("Gender Options (Marnek's List Only)"),
@@ -104,7 +115,12 @@ void Form1::buildControls()
     ProgressBar1->setFormat(QStringLiteral("Progress Bar"));
     ProgressBar1->setAlignment(Qt::AlignCenter);
     ProgressBar1->setTextVisible(true);
+}
 
+// What ties the controls together: names for screen readers, the option
+// groups and their defaults, the keyboard order.
+void Form1::groupControls()
+{
     // Lists are announced by their frames' captions.
     ListView1->setAccessibleName(Frame6->title());
     ListView2->setAccessibleName(Frame5->title());
@@ -221,6 +237,20 @@ void Form1::Form_Load()
     op.step(136, [&] { RefreshNameLists(); });
 
     Settings settings(*m_services.settings);
+    restoreOptions(op, settings);
+
+    op.step(154, [&] {
+        const QString amount = settings.text(QStringLiteral("Text1"), QStringLiteral("100"));
+        if (Text1->text() == amount)
+            Text1_Change();
+        else
+            Text1->setText(amount);
+    });
+}
+
+// Steps 138 to 152: the eight options as last saved.
+void Form1::restoreOptions(Operation &op, Settings &settings)
+{
     const struct {
         int line;
         QRadioButton *option;
@@ -241,14 +271,6 @@ void Form1::Form_Load()
         if (values[i])
             op.step(restored[i].line, [&] { setOptionValue(restored[i].option, *values[i]); });
     }
-
-    op.step(154, [&] {
-        const QString amount = settings.text(QStringLiteral("Text1"), QStringLiteral("100"));
-        if (Text1->text() == amount)
-            Text1_Change();
-        else
-            Text1->setText(amount);
-    });
 }
 
 void Form1::showLoaded()

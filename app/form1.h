@@ -23,6 +23,8 @@ namespace quillfen {
 class DrawPool;
 class Form2;
 class NameListModel;
+class Operation;
+class Settings;
 enum class NamePart;
 struct Services;
 
@@ -96,8 +98,12 @@ protected:
 
 private:
     void buildControls();
+    void makeNameLists();
+    void placeControls();
+    void groupControls();
     void connectHandlers();
     void setOptionValue(QRadioButton *option, bool value);
+    void restoreOptions(Operation &op, Settings &settings);
     void runOptionHandler(QRadioButton *option);
     // Each option button with its selection handler.
     std::array<std::pair<QRadioButton *, void (Form1::*)()>, 8> optionHandlers() const;

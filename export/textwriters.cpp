@@ -330,6 +330,8 @@ std::unique_ptr<NameWriter> makeCsvWriter(QIODevice &device, NamePart part, bool
 
 // One piece: the helper thread, the writing loop and the hand-over between
 // them share every block's state, and read best side by side.
+// Long as one piece: the helper thread and the writer share the blocks,
+// their counters and the failure; split, the handshake would be spread out.
 void writeResults(const NameResults &rows, ByteSink &sink)
 {
     // Blocks of rows are made into text on two threads while this one writes

@@ -46,6 +46,42 @@ struct WorkbookSteps {
 constexpr WorkbookSteps kTwoCellSteps{128, 130, 132, 138, 140, 144, 146};
 constexpr WorkbookSteps kOneCellSteps{148, 150, 152, 156, 0, 160, 162};
 
+// Straight from the results' UTF-8, a block of rows at a time: the
+// library's writing between two rows pushes the name pools out of the
+// cache, and one pass over a block fetches them together.
+// False when a step failed (its box has been shown).
+bool fillWorkbook(Operation &op, Spreadsheet &sheet, const NameResults &rows, const WorkbookSteps &line, bool twoCells)
+{
+    constexpr qsizetype kBlock = 4096;
+    std::string texts;
+    std::vector<size_t> ends;
+    for (qsizetype begin = 0; begin < rows.size(); begin += kBlock) {
+        const qsizetype end = std::min(rows.size(), begin + kBlock);
+        texts.clear();
+        ends.clear();
+        for (qsizetype i = begin; i < end; ++i) {
+            rows.appendUtf8(i, texts);
+            ends.push_back(texts.size());
+        }
+        size_t from = 0;
+        for (qsizetype i = begin; i < end; ++i) {
+            const int row = int(i + 1);
+            const std::string_view text(texts.data() + from, ends[size_t(i - begin)] - from);
+            from = ends[size_t(i - begin)];
+            if (twoCells) {
+                const auto [first, second] = twoCellPieces(text);
+                // Structured bindings are captured by copy: clang 14 cannot capture them by reference.
+                if (!op.step(line.firstCell, [&, first = first] { sheet.setCellUtf8(row, 1, first); })
+                    || !op.step(line.secondCell, [&, second = second] { sheet.setCellUtf8(row, 2, second); }))
+                    return false;
+            } else if (!op.step(line.firstCell, [&] { sheet.setCellUtf8(row, 1, text); })) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 Form2::Form2(Services &services, QWidget *mainWindow)
@@ -229,37 +265,8 @@ void Form2::saveWorkbook(SaveOutput output)
     const auto restorePointer = qScopeGuard([&] { m_pointer.setState(pointerBefore); });
     if (!op.step(line.workbook, [&] { sheet->newWorkbook(CleanPath(Text2->text())); }))
         return;
-    // Straight from the results' UTF-8, a block of rows at a time: the
-    // library's writing between two rows pushes the name pools out of the
-    // cache, and one pass over a block fetches them together.
-    const NameResults &rows = m_results->rows();
-    constexpr qsizetype kBlock = 4096;
-    std::string texts;
-    std::vector<size_t> ends;
-    for (qsizetype begin = 0; begin < rows.size(); begin += kBlock) {
-        const qsizetype end = std::min(rows.size(), begin + kBlock);
-        texts.clear();
-        ends.clear();
-        for (qsizetype i = begin; i < end; ++i) {
-            rows.appendUtf8(i, texts);
-            ends.push_back(texts.size());
-        }
-        size_t from = 0;
-        for (qsizetype i = begin; i < end; ++i) {
-            const int row = int(i + 1);
-            const std::string_view text(texts.data() + from, ends[size_t(i - begin)] - from);
-            from = ends[size_t(i - begin)];
-            if (twoCells) {
-                const auto [first, second] = twoCellPieces(text);
-                // Structured bindings are captured by copy: clang 14 cannot capture them by reference.
-                if (!op.step(line.firstCell, [&, first = first] { sheet->setCellUtf8(row, 1, first); })
-                    || !op.step(line.secondCell, [&, second = second] { sheet->setCellUtf8(row, 2, second); }))
-                    return;
-            } else if (!op.step(line.firstCell, [&] { sheet->setCellUtf8(row, 1, text); })) {
-                return;
-            }
-        }
-    }
+    if (!fillWorkbook(op, *sheet, m_results->rows(), line, twoCells))
+        return;
     if (!op.step(line.fit, [&] { sheet->autoFitColumns(); }))
         return;
     // The desktop's opener is not waited for; when it fails, the box of this
