@@ -47,6 +47,8 @@ book_floor=$(printf '%s\n' "${floor[@]}" | median)
 (cd "$build/bench" && ./bench_save) >"$work/save.txt"
 (cd "$build/bench" && ./bench_import) >"$work/import.txt"
 (cd "$build/bench" && ./bench_refill) >"$work/refill.txt"
+# The same refill held to one processor: what the second thread buys.
+(cd "$build/bench" && taskset -c 0 ./bench_refill) >"$work/refill1.txt"
 field() { grep -F "$2" "$1" | head -1 | sed -E 's/.*median +([0-9.]+) ms.*/\1/'; }
 click=$(field "$work/generate.txt" "click to results window shown")
 loop=$(field "$work/generate.txt" "bare generation loop")
@@ -56,6 +58,9 @@ book=$(field "$work/save.txt" "two-cell workbook")
 book_inside=$(field "$work/save.txt" "libxlsxwriter alone in this process")
 import=$(field "$work/import.txt" "import of a 1,000,000-line file")
 refill=$(field "$work/refill.txt" "refill of a 1,000,000-name user list")
+refill_one=$(field "$work/refill1.txt" "refill of a 1,000,000-name user list")
+refill_floor=$(field "$work/refill.txt" "floor: the same refill")
+refill_phases=$(grep -F "floor: the same refill" "$work/refill.txt" | sed -E 's/.*\((.*)\)/\1/')
 
 # From outside, on an X server.
 bench/click_bench.sh "$build" "$runs" "$display" >"$work/click.txt"
@@ -80,8 +85,16 @@ row "bare generation loop (ratio to the limit's draw loop)" "$loop" "$loop_ratio
 target "save results.txt (atomic replace, synced)" "$text" "$limit_whole" 30
 target "import of a 1,000,000-line file" "$import" "$limit_whole" 800
 target "refill of a 1,000,000-name user list" "$refill" "$limit_whole" 500
+row "  the same on one core (taskset -c 0; two / one)" "$refill_one" "$(ratio "$refill" "$refill_one")" "" ""
+row "  floor: SQLite + ICU alone, one core (refill / it)" "$refill_floor" "$(ratio "$refill" "$refill_floor")" "" ""
+row "    ($refill_phases)" "" "" "" ""
 target "process start to main window mapped (built-in lists)" "$startup" "$limit_whole" 250
 target "two-cell workbook" "$book" "$limit_whole" 3000
 row "  libxlsxwriter alone, own process (workbook / it)" "$book_floor" "$(ratio "$book" "$book_floor")" "" ""
 row "  libxlsxwriter alone, program's process (workbook / it)" "$book_inside" "$(ratio "$book" "$book_inside")" "" ""
+load=$(cut -d' ' -f1 /proc/loadavg)
 row "memory held for the results (MiB)" "$memory" "" "$(met "$memory" 24)" "<= 24 MiB"
+printf 'load average at the end: %s\n' "$load"
+if awk -v a="$load" 'BEGIN {exit !(a > 1)}'; then
+    printf 'WARNING: load average above 1: run again on a quiet machine\n'
+fi
