@@ -96,6 +96,34 @@ private Q_SLOTS:
     }
 
     // Draws without replacement: each number once, whichever way is taken.
+    // A large pool (sorted by radix on its first bytes) is ordered as the
+    // plain byte order has it: entries alike in their first eight bytes or
+    // more, shorter ones, the empty entry, NULs, bytes above 0x7F.
+    void largePoolsAreOrderedByBytes()
+    {
+        const std::string pieces[] = {
+            "", "a", "ab", std::string("a\0", 2), "Abernathy", "Abernathie", "\xC3\xA9", "\xFF", "zz", "Abernath"};
+        SeededRandom random(11);
+        std::vector<std::string> entries;
+        DrawPool p;
+        for (int i = 0; i < 20000; ++i) {
+            std::string entry;
+            for (int k = random.randomIndex(4); k > 0; --k)
+                entry += pieces[size_t(random.randomIndex(10) - 1)];
+            entries.push_back(entry);
+            p.addDrawn(entry);
+        }
+        p.finish();
+        std::sort(entries.begin(), entries.end());
+        QCOMPARE(p.size(), 20000);
+        for (std::int32_t i = 0; i < p.size(); ++i)
+            QVERIFY2(p.at(i) == entries[size_t(i)], qPrintable(QString::number(i)));
+        const std::int32_t distinct = std::int32_t(std::unique(entries.begin(), entries.end()) - entries.begin());
+        QCOMPARE(p.distinctCount(), distinct);
+        for (std::int32_t i = 0; i < distinct; ++i)
+            QVERIFY(p.distinctAt(i) == entries[size_t(i)]);
+    }
+
     void samplerDrawsEachOnce_data()
     {
         QTest::addColumn<quint64>("space");
