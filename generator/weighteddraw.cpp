@@ -134,8 +134,7 @@ NameKeys::NameKeys(const DrawPool &first, const DrawPool &last, NamePart part, M
 SeenKeys::SeenKeys(std::uint64_t space, std::uint64_t count)
 {
     const std::uint64_t bytes = (space / 64 + (space % 64 != 0)) * 8;
-    // A hash set holds a key in 16 bytes at the very least.
-    if (space && (bytes <= kBitmapBytes || bytes / 16 <= count)) {
+    if (space && bytes / kSetBytesPerKey <= count) {
         m_bits.reset(static_cast<std::uint64_t *>(std::calloc(size_t(bytes / 8), 8)));
         if (!m_bits)
             throw std::bad_alloc();

@@ -108,16 +108,16 @@ private:
 // The key of a middle part: its distinct number, or the initial's code point.
 std::int32_t middleKeyOf(std::string_view middleText, std::int32_t middleId, MiddleName middle);
 
-// The names a unique run has made, by their keys. While the exact numbering
-// is small enough, one bit a possible name: each test takes constant time and
-// the memory is bounded by the lists, not by the count. Mixed keys, and
-// numberings larger than a hash set of the count would be, go in a hash set.
+// The names a unique run has made, by their keys. For long runs, one bit a
+// possible name of the exact numbering: each test takes constant time and
+// the memory is bounded by the lists, not by the count. Mixed keys, and runs
+// too short to fill a set as large as the bitmap, go in a hash set.
 class SeenKeys
 {
 public:
-    // The bitmap is taken up to this size, or beyond it while a hash set of
-    // the count would take more.
-    static constexpr std::uint64_t kBitmapBytes = std::uint64_t(256) << 20;
+    // What a hash set takes a key, at the least (node, heap and bucket):
+    // the bitmap is taken when it is no larger than the set could grow.
+    static constexpr std::uint64_t kSetBytesPerKey = 32;
 
     SeenKeys(std::uint64_t space, std::uint64_t count);
     bool usesBitmap() const { return bool(m_bits); }

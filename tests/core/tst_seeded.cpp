@@ -493,7 +493,7 @@ private Q_SLOTS:
         QTest::newRow("last only, weighted") << 5 << true << NamePart::LastOnly << MiddleName::None << 3 << true;
         QTest::newRow("middle name, weighted") << 5 << true << NamePart::FirstAndLast << MiddleName::Name << 70 << true;
         QTest::newRow("middle name, uniform") << 5 << false << NamePart::FirstAndLast << MiddleName::Name << 70 << true;
-        QTest::newRow("middle initial, small lists") << 5 << true << NamePart::FirstAndLast << MiddleName::Initial << 70 << true;
+        QTest::newRow("middle initial, small lists: a hash set") << 5 << true << NamePart::FirstAndLast << MiddleName::Initial << 70 << false;
         QTest::newRow("large lists, weighted") << 100 << true << NamePart::FirstAndLast << MiddleName::None << 12000 << true;
         QTest::newRow("large lists, middle initial: a hash set") << 100 << true << NamePart::FirstAndLast << MiddleName::Initial << 30000 << false;
         // clang-format on
@@ -592,11 +592,14 @@ private Q_SLOTS:
             QVERIFY(!seen.insert(key));
         for (const std::uint64_t key : {1u, 62u, 65u, 126u})
             QVERIFY(seen.insert(key));
-        // Mixed keys, and a space far larger than a hash set of the count.
+        // Mixed keys, and bitmaps larger than a hash set of the count: 128 GiB
+        // of bits are worth it only from 4 G names on.
         QVERIFY(!SeenKeys(0, 10).usesBitmap());
         QVERIFY(!SeenKeys(std::uint64_t(1) << 40, 1000).usesBitmap());
-        // 128 GiB of bits, worth it only for 8 G names and more.
-        QVERIFY(!SeenKeys(std::uint64_t(1) << 40, std::uint64_t(1) << 32).usesBitmap());
+        QVERIFY(!SeenKeys(std::uint64_t(1) << 40, (std::uint64_t(1) << 32) - 1).usesBitmap());
+        // The built-in first and last names: 61 MB of bits from about 1.9 M names on.
+        QVERIFY(!SeenKeys(5494ull * 88799, 1000000).usesBitmap());
+        QVERIFY(SeenKeys(5494ull * 88799, 2000000).usesBitmap());
     }
 
     // A device that stops taking bytes fails the run with its reason.
