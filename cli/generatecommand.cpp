@@ -64,7 +64,11 @@ LoadedList loadList(const GenerateRequest &request, ImportKind kind, const QStri
         readStoredNames(databaseFile, request.source, kind, [&](std::string_view utf8) { list.pool.addStored(utf8); });
         list.pool.finish();
     } else {
-        list.pool = DrawPool::fromShown(readShownList(databaseFile, request.source, request.gender, kind));
+        if (readBuiltInFirstNames(databaseFile, request.gender,
+                                  [&](std::string_view utf8) { list.pool.addStored(utf8); }))
+            list.pool.finish();
+        else
+            list.pool = DrawPool::fromShown(readShownList(databaseFile, request.source, request.gender, kind));
     }
     if (request.source == NameSource::User)
         list.from = QStringLiteral("user list");

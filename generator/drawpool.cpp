@@ -6,6 +6,8 @@
 #include <QCryptographicHash>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 #include <limits>
 
 namespace quillfen {
@@ -48,7 +50,11 @@ void DrawPool::checkRoom(size_t bytes) const
 void DrawPool::finish()
 {
     const std::int32_t n = size();
-    // Sorted on the first eight bytes first: most comparisons end there.
+    // Sorted on the first eight bytes first (most entries differ there),
+    // as big-endian numbers; large pools by radix, sixteen bits a pass, a
+    // pass skipped where every entry has the same digit, and entries that
+    // share their first eight bytes then sorted whole. Equal entries are
+    // alike, so the pool does not depend on how the sort orders them.
     struct Key {
         std::uint64_t prefix;
         std::int32_t index;
@@ -56,15 +62,48 @@ void DrawPool::finish()
     std::vector<Key> keys(static_cast<std::size_t>(n));
     for (std::int32_t i = 0; i < n; ++i) {
         const std::string_view entry = at(i);
+        unsigned char bytes[8] = {};
+        std::memcpy(bytes, entry.data(), std::min<size_t>(8, entry.size()));
         std::uint64_t prefix = 0;
-        for (size_t b = 0; b < 8; ++b)
-            prefix = (prefix << 8) | (b < entry.size() ? static_cast<unsigned char>(entry[b]) : 0u);
+        for (const unsigned char byte : bytes)
+            prefix = (prefix << 8) | byte;
         keys[size_t(i)] = {prefix, i};
     }
     // std::string_view compares as unsigned bytes: the UTF-8 byte order.
-    std::sort(keys.begin(), keys.end(), [this](const Key &a, const Key &b) {
+    const auto before = [this](const Key &a, const Key &b) {
         return a.prefix != b.prefix ? a.prefix < b.prefix : at(a.index) < at(b.index);
-    });
+    };
+    // Small pools (a window's lists) are not worth the radix's counts.
+    if (n < 4096) {
+        std::sort(keys.begin(), keys.end(), before);
+    } else {
+        constexpr int kDigits = 4;
+        std::vector<std::uint32_t> counts(size_t(kDigits) << 16);
+        for (const Key &key : keys) {
+            for (int d = 0; d < kDigits; ++d)
+                ++counts[(size_t(d) << 16) | ((key.prefix >> (16 * d)) & 0xFFFF)];
+        }
+        std::vector<Key> spare(keys.size());
+        for (int d = 0; d < kDigits; ++d) {
+            std::uint32_t *const count = counts.data() + (size_t(d) << 16);
+            if (count[(keys[0].prefix >> (16 * d)) & 0xFFFF] == std::uint32_t(n))
+                continue;
+            std::uint32_t next = 0;
+            for (size_t digit = 0; digit < 0x10000; ++digit)
+                next += std::exchange(count[digit], next);
+            for (const Key &key : keys)
+                spare[count[(key.prefix >> (16 * d)) & 0xFFFF]++] = key;
+            keys.swap(spare);
+        }
+        for (size_t i = 0; i < keys.size();) {
+            size_t j = i + 1;
+            while (j < keys.size() && keys[j].prefix == keys[i].prefix)
+                ++j;
+            if (j - i > 1)
+                std::sort(keys.begin() + std::ptrdiff_t(i), keys.begin() + std::ptrdiff_t(j), before);
+            i = j;
+        }
+    }
 
     std::string text;
     text.reserve(m_text.size());

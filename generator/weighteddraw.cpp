@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <new>
 #include <set>
 
 namespace quillfen {
@@ -128,6 +129,18 @@ NameKeys::NameKeys(const DrawPool &first, const DrawPool &last, NamePart part, M
             m_space = space;
         break;
     }
+}
+
+SeenKeys::SeenKeys(std::uint64_t space, std::uint64_t count)
+{
+    const std::uint64_t bytes = (space / 64 + (space % 64 != 0)) * 8;
+    if (space && bytes / kSetBytesPerKey <= count) {
+        m_bits.reset(static_cast<std::uint64_t *>(std::calloc(size_t(bytes / 8), 8)));
+        if (!m_bits)
+            throw std::bad_alloc();
+        return;
+    }
+    m_set.reserve(size_t(std::min<std::uint64_t>(count, std::uint64_t(1) << 24)));
 }
 
 std::uint64_t NameKeys::key(std::int32_t firstId, std::int32_t middleKey, std::int32_t lastId) const

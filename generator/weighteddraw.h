@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -106,6 +108,48 @@ private:
 // The key of a middle part: its distinct number, or the initial's code point.
 std::int32_t middleKeyOf(std::string_view middleText, std::int32_t middleId, MiddleName middle);
 
+// The names a unique run has made, by their keys. For long runs, one bit a
+// possible name of the exact numbering: each test takes constant time and
+// the memory is bounded by the lists, not by the count. Mixed keys, and runs
+// too short to fill a set as large as the bitmap, go in a hash set.
+class SeenKeys
+{
+public:
+    // What a hash set takes a key, at the least (node, heap and bucket):
+    // the bitmap is taken when it is no larger than the set could grow.
+    static constexpr std::uint64_t kSetBytesPerKey = 32;
+
+    SeenKeys(std::uint64_t space, std::uint64_t count);
+    bool usesBitmap() const { return bool(m_bits); }
+
+    // Marks the key; false when it was marked before.
+    bool insert(std::uint64_t key)
+    {
+        if (m_bits) {
+            std::uint64_t &word = m_bits[size_t(key >> 6)];
+            const std::uint64_t bit = std::uint64_t(1) << (key & 63);
+            const bool fresh = !(word & bit);
+            word |= bit;
+            return fresh;
+        }
+        return m_set.insert(key).second;
+    }
+    // Starts loading the key's word, for an insert soon after.
+    void prefetch(std::uint64_t key) const
+    {
+        if (m_bits)
+            __builtin_prefetch(&m_bits[size_t(key >> 6)], 1);
+    }
+
+private:
+    struct Free {
+        void operator()(std::uint64_t *bits) const { std::free(bits); }
+    };
+    // Zeroed by calloc: the pages no key touches are never made.
+    std::unique_ptr<std::uint64_t[], Free> m_bits;
+    std::unordered_set<std::uint64_t> m_set;
+};
+
 // How many draws in a row may repeat earlier names before a unique run stops.
 inline constexpr int kMostRepeatsInARow = 100;
 
@@ -123,16 +167,9 @@ std::uint64_t drawNamesWithMiddle(SeededRandom &random, const PartDraw &first, c
 {
     const NameKeys keys(first.pool(), last.pool(), part, middle);
     const bool withMiddle = part == NamePart::FirstAndLast && middle != MiddleName::None;
-    std::unordered_set<std::uint64_t> seen;
-    if (unique)
-        seen.reserve(size_t(std::min<std::uint64_t>(n, std::uint64_t(1) << 24)));
-    std::string initial;
-    std::uint64_t made = 0;
-    int repeats = 0;
-    while (made < n) {
-        std::string_view lastText;
-        std::string_view firstText;
-        std::string_view middleText;
+    // One name's draws; the key of an initial is its letter's, as the
+    // initial's own would be.
+    auto drawName = [&](std::string_view &firstText, std::string_view &middleText, std::string_view &lastText) {
         const std::int32_t lastId = last.draw(random, lastText);
         const std::int32_t firstId = first.draw(random, firstText);
         std::int32_t middleId = -1;
@@ -141,19 +178,57 @@ std::uint64_t drawNamesWithMiddle(SeededRandom &random, const PartDraw &first, c
                 middleId = first.draw(random, middleText);
             while (middleId == firstId);
         }
-        if (middle == MiddleName::Initial)
-            middleText = middleInitial(middleText, initial);
-        const std::uint64_t key =
-            needKeys || unique ? keys.key(firstId, withMiddle ? middleKeyOf(middleText, middleId, middle) : 0, lastId)
-                               : 0;
-        if (unique && !seen.insert(key).second) {
-            if (++repeats >= kMostRepeatsInARow)
-                break;
-            continue;
+        return needKeys || unique
+                   ? keys.key(firstId, withMiddle ? middleKeyOf(middleText, middleId, middle) : 0, lastId)
+                   : 0;
+    };
+    std::string initial;
+    std::uint64_t made = 0;
+    if (!unique) {
+        for (; made < n; ++made) {
+            std::string_view firstText;
+            std::string_view middleText;
+            std::string_view lastText;
+            const std::uint64_t key = drawName(firstText, middleText, lastText);
+            if (middle == MiddleName::Initial)
+                middleText = middleInitial(middleText, initial);
+            sink(firstText, middleText, lastText, key);
         }
-        repeats = 0;
-        sink(firstText, middleText, lastText, key);
-        ++made;
+        return made;
+    }
+
+    // Unique runs draw a block of names before testing them, so that the
+    // look-ups of their keys overlap: the same draws in the same order, a
+    // block at most ahead of where the run stops.
+    SeenKeys seen(keys.space(), n);
+    struct Drawn {
+        std::string_view first;
+        std::string_view middle;
+        std::string_view last;
+        std::uint64_t key;
+    };
+    constexpr int kAhead = 16;
+    Drawn block[kAhead];
+    int repeats = 0;
+    while (made < n) {
+        const int ahead = int(std::min<std::uint64_t>(kAhead, n - made));
+        for (int k = 0; k < ahead; ++k) {
+            block[k].key = drawName(block[k].first, block[k].middle, block[k].last);
+            seen.prefetch(block[k].key);
+        }
+        for (int k = 0; k < ahead; ++k) {
+            Drawn &name = block[k];
+            if (!seen.insert(name.key)) {
+                if (++repeats >= kMostRepeatsInARow)
+                    return made;
+                continue;
+            }
+            repeats = 0;
+            if (middle == MiddleName::Initial)
+                name.middle = middleInitial(name.middle, initial);
+            sink(name.first, name.middle, name.last, name.key);
+            ++made;
+        }
     }
     return made;
 }

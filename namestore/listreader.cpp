@@ -9,6 +9,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
 namespace quillfen {
 
@@ -89,6 +91,51 @@ std::vector<QString> readShownList(const QString &databaseFile, NameSource sourc
     }
     connection.close();
     return shown;
+}
+
+bool readBuiltInFirstNames(const QString &databaseFile, Gender gender,
+                           const std::function<void(std::string_view utf8)> &sink)
+{
+    std::vector<const char *> selects;
+    if (gender == Gender::Both || gender == Gender::Male)
+        selects.push_back("select Mfirst, typeof(Mfirst) = 'text' from system_mfirstname");
+    if (gender == Gender::Both || gender == Gender::Female)
+        selects.push_back("select Ffirst, typeof(Ffirst) = 'text' from system_ffirstname");
+    // One row of each spelling that differs in more than case; the first
+    // met stands for the others, which give the same drawn text.
+    std::vector<std::string> kept;
+    std::unordered_set<std::string> folded;
+    bool plain = true;
+    {
+        DbConnection connection;
+        openNameDatabase(connection, databaseFile);
+        for (const char *select : selects) {
+            DbRowReader rows(connection, select);
+            while (plain && rows.next()) {
+                // A null row holds no name.
+                if (rows.isNull(0))
+                    continue;
+                const std::string_view name = rows.text(0);
+                std::string key(name);
+                plain = rows.integer(1) != 0 && !key.empty();
+                for (char &c : key) {
+                    const char lower = char(c | 0x20);
+                    plain = plain && lower >= 'a' && lower <= 'z';
+                    c = lower;
+                }
+                if (plain && folded.insert(std::move(key)).second)
+                    kept.emplace_back(name);
+            }
+            if (!plain)
+                break;
+        }
+        connection.close();
+    }
+    if (!plain)
+        return false;
+    for (const std::string &name : kept)
+        sink(name);
+    return true;
 }
 
 std::vector<QString> readShownNameFiles(const QList<InputPath> &inputs)

@@ -25,6 +25,15 @@ std::vector<QString> readShownList(const QString &databaseFile, NameSource sourc
 void readStoredNames(const QString &databaseFile, NameSource source, ImportKind kind,
                      const std::function<void(std::string_view utf8)> &sink);
 
+// The built-in first names of the gender once each, as readShownList has
+// them, but as the database holds them (UTF-8) and in no particular order.
+// Names of plain ASCII letters are told apart here without the database's
+// collation (for them it only ignores case), which spares its sort. False,
+// with nothing given to the sink, when a name needs the collation: then
+// readShownList reads the list.
+bool readBuiltInFirstNames(const QString &databaseFile, Gender gender,
+                           const std::function<void(std::string_view utf8)> &sink);
+
 // What a panel would show after importing the files into an empty list: the
 // import's reader and rules (the 50-character cut), proper case. Nothing is
 // stored. A file that cannot be read throws a Failure naming it.

@@ -131,6 +131,20 @@ QByteArray drawnText(QStringView shown)
 
 void appendDrawnText(std::string &out, std::string_view stored)
 {
+    const size_t start = out.size();
+    // One word of ASCII letters, as nearly every stored name is: its first
+    // letter upper case, the others lower.
+    bool letters = !stored.empty();
+    for (const char c : stored)
+        letters &= unsigned((c | 0x20) - 'a') < 26u;
+    if (letters) {
+        out.append(stored);
+        char *const word = out.data() + start;
+        word[0] = char(word[0] & ~0x20);
+        for (size_t i = 1; i < stored.size(); ++i)
+            word[i] = char(word[i] | 0x20);
+        return;
+    }
     if (!isAscii(stored)) {
         const QByteArray drawn = drawnText(ProperCase(QString::fromUtf8(stored.data(), qsizetype(stored.size()))));
         out.append(drawn.constData(), size_t(drawn.size()));
@@ -139,7 +153,6 @@ void appendDrawnText(std::string &out, std::string_view stored)
     // ASCII: proper case and space removal in one pass. A removed space
     // starts no word, as proper case after the removal sees none; the other
     // separators stay and still start words.
-    const size_t start = out.size();
     out.resize(start + stored.size());
     char *const begin = out.data() + start;
     char *end = begin;

@@ -227,6 +227,9 @@ private Q_SLOTS:
         QTest::newRow("seed 7, middle initial")
             << s({"--seed", "7", "--middle", "initial"})
             << QStringLiteral("Elke S. Pizzitola|Youlanda S. Wride|Breanne I. Beiriger|Latoyia O. Chagnon");
+        QTest::newRow("seed 42, weighted, unique")
+            << s({"--seed", "42", "--weighted", "--unique"})
+            << QStringLiteral("Jacqueline Boyd|Terry Parker|Randi Wright|Roy Pruett");
         QTest::newRow("seed 42, weighted, middle name, unique")
             << s({"--seed", "42", "--weighted", "--middle", "name", "--unique"})
             << QStringLiteral("Jacqueline Max Boyd|William Randi Wall|Roy Pauline Pruett|Melissa Ernest Mcglone");
@@ -343,6 +346,8 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), made.captured(1).toInt());
         QCOMPARE(QSet<QString>(lines.begin(), lines.end()).size(), lines.size());
         QVERIFY(lines.size() > 500);
+        // Where the seed stops is part of its promise too: every repeat counts.
+        QCOMPARE(lines.size(), 757);
 
         // Stats give the expected share of repeats of a weighted run.
         const Run stats = f.run(s({"generate", "-n", "100000", "--weighted", "--seed", "1", "--stats", "-o", "s.txt"}));

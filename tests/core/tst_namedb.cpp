@@ -237,6 +237,65 @@ private Q_SLOTS:
         QCOMPARE(stored, 3);
     }
 
+    // The command line's read of the built-in first names without the
+    // collation: the same names once each as the collated selects, each
+    // gender; a name that is not plain ASCII letters, or not text, is left
+    // to the selects.
+    void builtInFirstNamesAsTheSelects_data()
+    {
+        QTest::addColumn<QStringList>("male");
+        QTest::addColumn<QStringList>("female");
+        QTest::addColumn<QString>("extraSql");
+        // The table that holds a name for the selects, if any.
+        QTest::addColumn<QString>("odd");
+        const QStringList male{QStringLiteral("JOHN"), QStringLiteral("Kim"), QStringLiteral("adam"),
+                               QStringLiteral("kim")};
+        const QStringList female{QStringLiteral("john"), QStringLiteral("KIM"),  QStringLiteral("John"),
+                                 QStringLiteral("zoe"),  QStringLiteral("ADAM"), QStringLiteral("Zoe")};
+        // clang-format off
+        QTest::newRow("case variants, nulls") << male << female << QStringLiteral("insert into system_ffirstname values (null)") << QString();
+        QTest::newRow("an accent") << male << (female + QStringList{QStringLiteral("Zoë"), QStringLiteral("ZOË")}) << QString() << QStringLiteral("female");
+        QTest::newRow("a space") << (male + QStringList{QStringLiteral("Mary Ann")}) << female << QString() << QStringLiteral("male");
+        QTest::newRow("a blob") << male << female << QStringLiteral("insert into system_mfirstname values (x'4A4F484E')") << QStringLiteral("male");
+        QTest::newRow("the empty name") << male << female << QStringLiteral("insert into system_ffirstname values ('')") << QStringLiteral("female");
+        // clang-format on
+    }
+    void builtInFirstNamesAsTheSelects()
+    {
+        QFETCH(QStringList, male);
+        QFETCH(QStringList, female);
+        QFETCH(QString, extraSql);
+        QFETCH(QString, odd);
+        DatabaseFolder f;
+        f.makeDatabase();
+        f.insert(QStringLiteral("system_mfirstname"), male);
+        f.insert(QStringLiteral("system_ffirstname"), female);
+        if (!extraSql.isEmpty())
+            execSql(f.databaseFile(), extraSql);
+        for (const Gender gender : {Gender::Both, Gender::Male, Gender::Female}) {
+            std::vector<std::string> read;
+            const bool done = readBuiltInFirstNames(f.databaseFile(), gender, [&](std::string_view utf8) {
+                read.emplace_back();
+                appendDrawnText(read.back(), utf8);
+            });
+            const QString table = gender == Gender::Male ? QStringLiteral("male") : QStringLiteral("female");
+            QCOMPARE(done, odd.isEmpty() || (gender != Gender::Both && odd != table));
+            if (!done) {
+                QVERIFY(read.empty());
+                continue;
+            }
+            std::vector<std::string> selected;
+            for (const QString &shown :
+                 readShownList(f.databaseFile(), NameSource::BuiltIn, gender, ImportKind::FirstNames))
+                selected.push_back(drawnText(shown).toStdString());
+            std::sort(read.begin(), read.end());
+            std::sort(selected.begin(), selected.end());
+            QCOMPARE(read, selected);
+            // John, Kim and Adam of both lists, and Zoe of the female one.
+            QCOMPARE(read.size(), gender == Gender::Male ? 3u : 4u);
+        }
+    }
+
     // Failures of the engine name the database file, as the open does.
     void engineMessagesNameTheFile_data()
     {

@@ -48,6 +48,10 @@ private Q_SLOTS:
         row("hyphen", "mary-ann", u"Mary-ann"_qs, "Mary-ann");
         row("apostrophe", "o'NEIL", u"O'neil"_qs, "O'neil");
         row("upper", "MCDONALD", u"Mcdonald"_qs, "Mcdonald");
+        row("mixed letters", "mArY", u"Mary"_qs, "Mary");
+        row("one letter", "q", u"Q"_qs, "Q");
+        // Next to the letters in ASCII, one bit of case away from them.
+        row("near letters", "a@b[c`d{e", u"A@b[c`d{e"_qs, "A@b[c`d{e");
         row("digits", "1st x", u"1st X"_qs, "1stx", {}, u"1stx"_qs);
         // A removed space starts no word; the other separators stay and do.
         row("spaces", "  mary  ANN ", u"  Mary  Ann "_qs, "Maryann", {}, u"maryANN"_qs);

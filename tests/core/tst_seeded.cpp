@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <numeric>
+#include <unordered_set>
 #include <vector>
 
 using namespace quillfen;
@@ -95,6 +96,34 @@ private Q_SLOTS:
     }
 
     // Draws without replacement: each number once, whichever way is taken.
+    // A large pool (sorted by radix on its first bytes) is ordered as the
+    // plain byte order has it: entries alike in their first eight bytes or
+    // more, shorter ones, the empty entry, NULs, bytes above 0x7F.
+    void largePoolsAreOrderedByBytes()
+    {
+        const std::string pieces[] = {
+            "", "a", "ab", std::string("a\0", 2), "Abernathy", "Abernathie", "\xC3\xA9", "\xFF", "zz", "Abernath"};
+        SeededRandom random(11);
+        std::vector<std::string> entries;
+        DrawPool p;
+        for (int i = 0; i < 20000; ++i) {
+            std::string entry;
+            for (int k = random.randomIndex(4); k > 0; --k)
+                entry += pieces[size_t(random.randomIndex(10) - 1)];
+            entries.push_back(entry);
+            p.addDrawn(entry);
+        }
+        p.finish();
+        std::sort(entries.begin(), entries.end());
+        QCOMPARE(p.size(), 20000);
+        for (std::int32_t i = 0; i < p.size(); ++i)
+            QVERIFY2(p.at(i) == entries[size_t(i)], qPrintable(QString::number(i)));
+        const std::int32_t distinct = std::int32_t(std::unique(entries.begin(), entries.end()) - entries.begin());
+        QCOMPARE(p.distinctCount(), distinct);
+        for (std::int32_t i = 0; i < distinct; ++i)
+            QVERIFY(p.distinctAt(i) == entries[size_t(i)]);
+    }
+
     void samplerDrawsEachOnce_data()
     {
         QTest::addColumn<quint64>("space");
@@ -443,6 +472,134 @@ private Q_SLOTS:
         }
         QCOMPARE(text.data(), QByteArray("Ann B. Doe\nAl,x Bob Roe\n"));
         QCOMPARE(csv.data(), QByteArray("first,middle,last\r\nAnn,B.,Doe\r\n\"Al,x\",Bob,Roe\r\n"));
+    }
+
+    // A unique run makes the names, and stops where, the plain loop over a
+    // hash set of the keys did, whichever way it now keeps them: the same
+    // seed gives the same names.
+    void uniqueRepeatsAsBefore_data()
+    {
+        QTest::addColumn<int>("lists");
+        QTest::addColumn<bool>("weighted");
+        QTest::addColumn<NamePart>("part");
+        QTest::addColumn<MiddleName>("middle");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("bitmap");
+        // lists: 5 x 3 names, or 100 x 100 with many initials.
+        // clang-format off
+        QTest::newRow("first and last, weighted, some") << 5 << true << NamePart::FirstAndLast << MiddleName::None << 9 << true;
+        QTest::newRow("first and last, weighted, all and a stall") << 5 << true << NamePart::FirstAndLast << MiddleName::None << 40 << true;
+        QTest::newRow("first only, weighted, a stall") << 5 << true << NamePart::FirstOnly << MiddleName::None << 7 << true;
+        QTest::newRow("last only, weighted") << 5 << true << NamePart::LastOnly << MiddleName::None << 3 << true;
+        QTest::newRow("middle name, weighted") << 5 << true << NamePart::FirstAndLast << MiddleName::Name << 70 << true;
+        QTest::newRow("middle name, uniform") << 5 << false << NamePart::FirstAndLast << MiddleName::Name << 70 << true;
+        QTest::newRow("middle initial, small lists: a hash set") << 5 << true << NamePart::FirstAndLast << MiddleName::Initial << 70 << false;
+        QTest::newRow("large lists, weighted") << 100 << true << NamePart::FirstAndLast << MiddleName::None << 12000 << true;
+        QTest::newRow("large lists, middle initial: a hash set") << 100 << true << NamePart::FirstAndLast << MiddleName::Initial << 30000 << false;
+        // clang-format on
+    }
+    void uniqueRepeatsAsBefore()
+    {
+        QFETCH(int, lists);
+        QFETCH(bool, weighted);
+        QFETCH(NamePart, part);
+        QFETCH(MiddleName, middle);
+        QFETCH(int, count);
+        QFETCH(bool, bitmap);
+        QStringList firstNames;
+        QStringList lastNames;
+        for (int i = 0; i < lists; ++i) {
+            firstNames << QStringLiteral("%1f%2").arg(QChar(u'A' + i % 26)).arg(i);
+            lastNames << QStringLiteral("L%1").arg(i);
+        }
+        const DrawPool first =
+            pool(lists == 5 ? QStringList{QStringLiteral("Ann"), QStringLiteral("Al"), QStringLiteral("Bob"),
+                                          QStringLiteral("Cy"), QStringLiteral("Dee")}
+                            : firstNames);
+        const DrawPool last = pool(
+            lists == 5 ? QStringList{QStringLiteral("Doe"), QStringLiteral("Roe"), QStringLiteral("Poe")} : lastNames);
+        // Steep weights, so that repeats come early and often.
+        auto steep = [](std::int32_t size) {
+            std::vector<std::uint64_t> weights;
+            for (std::int32_t i = 0; i < size; ++i)
+                weights.push_back(std::uint64_t(1000 / (i + 1) + 1));
+            return AliasTable(weights);
+        };
+        const AliasTable firstTable = steep(first.distinctCount());
+        const AliasTable lastTable = steep(last.distinctCount());
+        const PartDraw firstDraw(first, weighted ? &firstTable : nullptr);
+        const PartDraw lastDraw(last, weighted ? &lastTable : nullptr);
+        const NameKeys keys(first, last, part, middle);
+        QCOMPARE(SeenKeys(keys.space(), std::uint64_t(count)).usesBitmap(), bitmap);
+
+        auto text = [](std::string_view f, std::string_view m, std::string_view l, std::uint64_t key) {
+            return QString::fromUtf8(f.data(), qsizetype(f.size())) + QLatin1Char('|')
+                   + QString::fromUtf8(m.data(), qsizetype(m.size())) + QLatin1Char('|')
+                   + QString::fromUtf8(l.data(), qsizetype(l.size())) + QLatin1Char('|') + QString::number(key);
+        };
+        for (const std::uint64_t seed : {1u, 2u, 3u}) {
+            SeededRandom random(seed);
+            QStringList made;
+            const std::uint64_t n =
+                drawNamesWithMiddle(random, firstDraw, lastDraw, part, middle, std::uint64_t(count), true,
+                                    [&](std::string_view f, std::string_view m, std::string_view l, std::uint64_t key) {
+                                        made << text(f, m, l, key);
+                                    });
+            QCOMPARE(std::uint64_t(made.size()), n);
+
+            // The loop as it was: one name at a time, its key into a hash set.
+            SeededRandom again(seed);
+            QStringList before;
+            std::unordered_set<std::uint64_t> seen;
+            const bool withMiddle = part == NamePart::FirstAndLast && middle != MiddleName::None;
+            std::string initial;
+            int repeats = 0;
+            while (before.size() < count) {
+                std::string_view l;
+                std::string_view f;
+                std::string_view m;
+                const std::int32_t lastId = lastDraw.draw(again, l);
+                const std::int32_t firstId = firstDraw.draw(again, f);
+                std::int32_t middleId = -1;
+                if (withMiddle) {
+                    do
+                        middleId = firstDraw.draw(again, m);
+                    while (middleId == firstId);
+                }
+                if (middle == MiddleName::Initial)
+                    m = middleInitial(m, initial);
+                const std::uint64_t key = keys.key(firstId, withMiddle ? middleKeyOf(m, middleId, middle) : 0, lastId);
+                if (!seen.insert(key).second) {
+                    if (++repeats >= kMostRepeatsInARow)
+                        break;
+                    continue;
+                }
+                repeats = 0;
+                before << text(f, m, l, key);
+            }
+            QCOMPARE(made, before);
+        }
+    }
+
+    // The bitmap's words: keys at their edges, the last of the space.
+    void seenKeys()
+    {
+        SeenKeys seen(130, 10);
+        QVERIFY(seen.usesBitmap());
+        for (const std::uint64_t key : {0u, 63u, 64u, 127u, 128u, 129u})
+            QVERIFY(seen.insert(key));
+        for (const std::uint64_t key : {0u, 63u, 64u, 127u, 128u, 129u})
+            QVERIFY(!seen.insert(key));
+        for (const std::uint64_t key : {1u, 62u, 65u, 126u})
+            QVERIFY(seen.insert(key));
+        // Mixed keys, and bitmaps larger than a hash set of the count: 128 GiB
+        // of bits are worth it only from 4 G names on.
+        QVERIFY(!SeenKeys(0, 10).usesBitmap());
+        QVERIFY(!SeenKeys(std::uint64_t(1) << 40, 1000).usesBitmap());
+        QVERIFY(!SeenKeys(std::uint64_t(1) << 40, (std::uint64_t(1) << 32) - 1).usesBitmap());
+        // The built-in first and last names: 61 MB of bits from about 1.9 M names on.
+        QVERIFY(!SeenKeys(5494ull * 88799, 1000000).usesBitmap());
+        QVERIFY(SeenKeys(5494ull * 88799, 2000000).usesBitmap());
     }
 
     // A device that stops taking bytes fails the run with its reason.
