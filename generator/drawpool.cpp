@@ -1,13 +1,13 @@
 #include "generator/drawpool.h"
 
 #include "platform/failure.h"
+#include "platform/prefixsort.h"
 #include "namestore/nametext.h"
 
 #include <QCryptographicHash>
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 #include <limits>
 
 namespace quillfen {
@@ -50,11 +50,9 @@ void DrawPool::checkRoom(size_t bytes) const
 void DrawPool::finish()
 {
     const std::int32_t n = size();
-    // Sorted on the first eight bytes first (most entries differ there),
-    // as big-endian numbers; large pools by radix, sixteen bits a pass, a
-    // pass skipped where every entry has the same digit, and entries that
-    // share their first eight bytes then sorted whole. Equal entries are
-    // alike, so the pool does not depend on how the sort orders them.
+    // Sorted on the first eight bytes first, as big-endian numbers (most
+    // entries differ there), then whole. Equal entries are alike, so the
+    // pool does not depend on how the sort orders them.
     struct Key {
         std::uint64_t prefix;
         std::int32_t index;
@@ -73,37 +71,7 @@ void DrawPool::finish()
     const auto before = [this](const Key &a, const Key &b) {
         return a.prefix != b.prefix ? a.prefix < b.prefix : at(a.index) < at(b.index);
     };
-    // Small pools (a window's lists) are not worth the radix's counts.
-    if (n < 4096) {
-        std::sort(keys.begin(), keys.end(), before);
-    } else {
-        constexpr int kDigits = 4;
-        std::vector<std::uint32_t> counts(size_t(kDigits) << 16);
-        for (const Key &key : keys) {
-            for (int d = 0; d < kDigits; ++d)
-                ++counts[(size_t(d) << 16) | ((key.prefix >> (16 * d)) & 0xFFFF)];
-        }
-        std::vector<Key> spare(keys.size());
-        for (int d = 0; d < kDigits; ++d) {
-            std::uint32_t *const count = counts.data() + (size_t(d) << 16);
-            if (count[(keys[0].prefix >> (16 * d)) & 0xFFFF] == std::uint32_t(n))
-                continue;
-            std::uint32_t next = 0;
-            for (size_t digit = 0; digit < 0x10000; ++digit)
-                next += std::exchange(count[digit], next);
-            for (const Key &key : keys)
-                spare[count[(key.prefix >> (16 * d)) & 0xFFFF]++] = key;
-            keys.swap(spare);
-        }
-        for (size_t i = 0; i < keys.size();) {
-            size_t j = i + 1;
-            while (j < keys.size() && keys[j].prefix == keys[i].prefix)
-                ++j;
-            if (j - i > 1)
-                std::sort(keys.begin() + std::ptrdiff_t(i), keys.begin() + std::ptrdiff_t(j), before);
-            i = j;
-        }
-    }
+    sortByPrefix(keys.data(), keys.data() + keys.size(), [](const Key &key) { return key.prefix; }, before);
 
     std::string text;
     text.reserve(m_text.size());
