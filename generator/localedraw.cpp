@@ -339,6 +339,11 @@ std::uint64_t LocaleDraw::count(const Pattern &pattern, LocaleSex sex) const
 
 std::uint64_t LocaleDraw::possibleAtMost() const
 {
+    // Surnames that do not change with the sex are the same names for both.
+    if (m_part == NamePart::LastOnly && m_drawSex
+        && &list(LocalePart::Last, LocaleSex::Female) == &list(LocalePart::Last, LocaleSex::Male)
+        && &surnamePatterns(LocaleSex::Female) == &surnamePatterns(LocaleSex::Male))
+        return surnameCount(LocaleSex::Female);
     std::uint64_t total = 0;
     for (const LocaleSex sex : sexesDrawn()) {
         if (m_part == NamePart::FirstOnly)
