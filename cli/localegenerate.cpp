@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -96,13 +97,23 @@ public:
                                       "gave names made before.")
                            .arg(m_made)
                            .arg(m_count)
-                           .arg(kMostRepeatsInARow));
+                           .arg(mostRepeats()));
         if (m_request.stats)
             printStats();
         return m_made < m_count ? 1 : 0;
     }
 
 private:
+    // A unique run that asks for most of a small collection's names finds
+    // its last ones only after many repeats: it gives up only after twenty
+    // times the names there can be, so that stopping early is a chance of
+    // about e^-20, and never sooner than the plain lists' draws do.
+    std::uint64_t mostRepeats() const
+    {
+        const std::uint64_t most = 10000000;
+        return std::max<std::uint64_t>(kMostRepeatsInARow, m_possible > most / 20 ? most : 20 * m_possible);
+    }
+
     void draw()
     {
         m_seed = m_request.seed ? *m_request.seed : QRandomGenerator::system()->generate64();
@@ -137,11 +148,12 @@ private:
             seen.reserve(size_t(std::min<std::uint64_t>(m_count, std::uint64_t(1) << 24)));
         const bool withMiddle = m_middle != MiddleName::None;
         ProgressLine progress(m_count);
-        int repeats = 0;
+        const std::uint64_t mostRepeats = this->mostRepeats();
+        std::uint64_t repeats = 0;
         while (m_made < m_count) {
             const LocaleName &name = m_draw->next(random);
             if (m_request.unique && !seen.emplace(name.written).second) {
-                if (++repeats >= kMostRepeatsInARow)
+                if (++repeats >= mostRepeats)
                     break;
                 continue;
             }

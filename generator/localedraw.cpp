@@ -1,6 +1,7 @@
 #include "generator/localedraw.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quillfen {
 
@@ -20,6 +21,20 @@ std::uint64_t plus(std::uint64_t a, std::uint64_t b)
     return __builtin_add_overflow(a, b, &out) ? ~std::uint64_t(0) : out;
 }
 
+// SeededRandom::below, with the division for its threshold made only where
+// the product's low half could fall under it: the same numbers, without a
+// division a draw.
+[[gnu::always_inline]] inline std::uint64_t below(SeededRandom &random, std::uint64_t bound)
+{
+    unsigned __int128 product = (unsigned __int128)random.next64() * bound;
+    if (std::uint64_t(product) < bound) {
+        const std::uint64_t threshold = (0 - bound) % bound;
+        while (std::uint64_t(product) < threshold)
+            product = (unsigned __int128)random.next64() * bound;
+    }
+    return std::uint64_t(product >> 64);
+}
+
 const char *sexWord(LocaleSex sex)
 {
     return sex == LocaleSex::Female ? "female" : "male";
@@ -27,14 +42,35 @@ const char *sexWord(LocaleSex sex)
 
 } // namespace
 
+// A piece of a pattern: a placeholder, or text kept with
+// PackedNames::kSlack zero bytes after it.
 struct LocaleDraw::Token {
     Slot slot;
     std::string text;
+    std::string_view view() const { return std::string_view(text.data(), text.size() - PackedNames::kSlack); }
 };
 
 struct LocaleDraw::Pattern {
     std::uint32_t weight = 0;
     std::vector<Token> tokens;
+    // What a draw needs, noted once.
+    bool last = false;
+    bool middle = false;
+    bool prefix = false;
+    bool suffix = false;
+    int firsts = 0;
+    // Just {{lastName}}: the surname is one entry as it stands.
+    bool single = false;
+
+    void note()
+    {
+        last = has(Slot::Last);
+        middle = has(Slot::Middle);
+        prefix = has(Slot::Prefix);
+        suffix = has(Slot::Suffix);
+        firsts = countOf(Slot::First);
+        single = tokens.size() == 1 && tokens[0].slot == Slot::Last;
+    }
     bool has(Slot slot) const
     {
         return std::any_of(tokens.begin(), tokens.end(), [&](const Token &t) { return t.slot == slot; });
@@ -51,13 +87,14 @@ struct LocaleDraw::Patterns {
 
     void add(Pattern pattern)
     {
+        pattern.note();
         total += pattern.weight;
         list.push_back(std::move(pattern));
     }
     // below(total), then the first pattern whose running sum exceeds it.
     const Pattern &draw(SeededRandom &random) const
     {
-        std::uint64_t at = random.below(total);
+        std::uint64_t at = below(random, total);
         for (const Pattern &pattern : list) {
             if (at < pattern.weight)
                 return pattern;
@@ -85,7 +122,7 @@ template <typename TokenT> std::vector<TokenT> parse(std::string_view pattern)
         for (const auto &[placeholder, slot] : kPlaceholders) {
             if (pattern.substr(i, placeholder.size()) == placeholder) {
                 if (!text.empty())
-                    tokens.push_back({Slot::Text, std::exchange(text, {})});
+                    tokens.push_back({Slot::Text, std::exchange(text, {}).append(PackedNames::kSlack, '\0')});
                 tokens.push_back({slot, {}});
                 i += placeholder.size();
                 matched = true;
@@ -96,7 +133,7 @@ template <typename TokenT> std::vector<TokenT> parse(std::string_view pattern)
             text.push_back(pattern[i++]);
     }
     if (!text.empty())
-        tokens.push_back({Slot::Text, text});
+        tokens.push_back({Slot::Text, text.append(PackedNames::kSlack, '\0')});
     return tokens;
 }
 
@@ -127,7 +164,11 @@ LocaleDraw::LocaleDraw(const LocaleCollection &locale, NamePart part, Gender gen
         for (const PackedNames *sexed : {&lists[1], &lists[2]})
             for (std::int32_t i = 0; i < sexed->size(); ++i)
                 m_merged[p].add(sexed->at(i));
+        m_merged[p].pad();
     }
+    for (int p = 0; p < kLocaleParts; ++p)
+        for (int s = 0; s < kLocaleSexes; ++s)
+            m_resolved[p][s] = &resolve(LocalePart(p), LocaleSex(s));
     for (int s = 0; s < kLocaleSexes; ++s) {
         m_surnames[s] = std::make_unique<Patterns>();
         for (const LocalePattern &pattern : locale.lastPatterns[size_t(s)])
@@ -174,7 +215,8 @@ LocaleDraw::LocaleDraw(const LocaleCollection &locale, NamePart part, Gender gen
                                             [](const Token &t) { return t.slot == Slot::First; });
             if (first == pattern.tokens.end())
                 continue;
-            pattern.tokens.insert(first + 1, {Token{Slot::Text, " "}, Token{Slot::Middle, {}}});
+            pattern.tokens.insert(first + 1, {Token{Slot::Text, std::string(" ").append(PackedNames::kSlack, '\0')},
+                                              Token{Slot::Middle, {}}});
         }
         m_names->add(std::move(pattern));
     }
@@ -185,7 +227,26 @@ LocaleDraw::LocaleDraw(const LocaleCollection &locale, NamePart part, Gender gen
 
 LocaleDraw::~LocaleDraw() = default;
 
-const PackedNames &LocaleDraw::list(LocalePart part, LocaleSex sex) const
+void BlockText::appendExact(std::string_view piece)
+{
+    if (m_size + piece.size() > m_capacity)
+        grow(m_size + piece.size());
+    if (!piece.empty())
+        std::memcpy(m_data.get() + m_size, piece.data(), piece.size());
+    m_size += piece.size();
+}
+
+void BlockText::grow(size_t needed)
+{
+    const size_t capacity = std::max<size_t>(256, 2 * needed);
+    std::unique_ptr<char[]> data(new char[capacity + kSlack]);
+    if (m_size)
+        std::memcpy(data.get(), m_data.get(), m_size);
+    m_data = std::move(data);
+    m_capacity = capacity;
+}
+
+const PackedNames &LocaleDraw::resolve(LocalePart part, LocaleSex sex) const
 {
     const PackedNames &own = m_locale.list(part, sex);
     if (!own.isEmpty())
@@ -205,26 +266,26 @@ std::string_view LocaleDraw::drawSurname(SeededRandom &random, LocaleSex sex)
 {
     const Pattern &pattern = surnamePatterns(sex).draw(random);
     const PackedNames &names = list(LocalePart::Last, sex);
-    if (pattern.tokens.size() == 1 && pattern.tokens[0].slot == Slot::Last)
-        return names.at(std::int32_t(random.below(std::uint64_t(names.size()))));
+    if (pattern.single)
+        return names.at(std::int32_t(below(random, std::uint64_t(names.size()))));
     m_surname.clear();
     for (const Token &token : pattern.tokens) {
         if (token.slot == Slot::Last)
-            m_surname.append(names.at(std::int32_t(random.below(std::uint64_t(names.size())))));
+            m_surname.append(names.at(std::int32_t(below(random, std::uint64_t(names.size())))));
         else
-            m_surname.append(token.text);
+            m_surname.append(token.view());
     }
-    return m_surname;
+    return m_surname.view();
 }
 
 const LocaleName &LocaleDraw::next(SeededRandom &random)
 {
-    const LocaleSex sex = m_drawSex ? (random.below(2) == 0 ? LocaleSex::Female : LocaleSex::Male) : m_sex;
+    const LocaleSex sex = m_drawSex ? (below(random, 2) == 0 ? LocaleSex::Female : LocaleSex::Male) : m_sex;
     m_name = LocaleName();
     m_name.sex = sex;
     auto pick = [&](LocalePart part) {
         const PackedNames &names = list(part, sex);
-        return names.isEmpty() ? std::string_view() : names.at(std::int32_t(random.below(std::uint64_t(names.size()))));
+        return names.isEmpty() ? std::string_view() : names.at(std::int32_t(below(random, std::uint64_t(names.size()))));
     };
     if (m_part == NamePart::FirstOnly) {
         m_name.first = m_name.written = pick(LocalePart::First);
@@ -240,34 +301,39 @@ const LocaleName &LocaleDraw::next(SeededRandom &random)
     int firstCount = 0;
     std::string_view prefix;
     std::string_view suffix;
-    if (pattern.has(Slot::Last))
+    if (pattern.last)
         m_name.last = drawSurname(random, sex);
-    for (const Token &token : pattern.tokens)
-        if (token.slot == Slot::First && firstCount < 4)
-            firsts[firstCount++] = pick(LocalePart::First);
-    if (pattern.has(Slot::Middle)) {
+    while (firstCount < std::min(pattern.firsts, 4))
+        firsts[firstCount++] = pick(LocalePart::First);
+    if (pattern.middle) {
         m_name.middle = pick(LocalePart::Middle);
-        if (m_middle == MiddleName::Initial)
-            m_name.middle = middleInitial(m_name.middle, m_middleText);
+        if (m_middle == MiddleName::Initial) {
+            m_middleText.clear();
+            m_middleText.appendExact(middleInitial(m_name.middle, m_initial));
+            m_name.middle = m_middleText.view();
+        }
     }
-    if (pattern.has(Slot::Prefix))
+    if (pattern.prefix)
         prefix = pick(LocalePart::Prefix);
-    if (pattern.has(Slot::Suffix))
+    if (pattern.suffix)
         suffix = pick(LocalePart::Suffix);
     if (firstCount <= 1) {
         m_name.first = firsts[0];
     } else {
-        m_first.assign(firsts[0]);
-        for (int i = 1; i < firstCount; ++i)
-            m_first.append(1, ' ').append(firsts[i]);
-        m_name.first = m_first;
+        m_first.clear();
+        m_first.append(firsts[0]);
+        for (int i = 1; i < firstCount; ++i) {
+            m_first.appendExact(" ");
+            m_first.append(firsts[i]);
+        }
+        m_name.first = m_first.view();
     }
     m_written.clear();
     int firstAt = 0;
     for (const Token &token : pattern.tokens) {
         switch (token.slot) {
         case Slot::Text:
-            m_written.append(token.text);
+            m_written.append(token.view());
             break;
         case Slot::Prefix:
             m_written.append(prefix);
@@ -286,7 +352,7 @@ const LocaleName &LocaleDraw::next(SeededRandom &random)
             break;
         }
     }
-    m_name.written = m_written;
+    m_name.written = m_written.view();
     return m_name;
 }
 

@@ -50,6 +50,37 @@ struct LocaleName {
 //      middle name, the prefix and the suffix, as the pattern has them.
 // A list "of the sex" is that sex's list, else the generic one; without a
 // sex, the generic one, else the female list followed by the male one.
+// Text made of pieces that each have PackedNames::kSlack readable bytes
+// after them, copied in whole blocks: a name of a few short pieces costs no
+// library call a piece. Holds kSlack spare bytes itself, so its own text may
+// be such a piece.
+class BlockText
+{
+public:
+    static constexpr size_t kSlack = PackedNames::kSlack;
+
+    void clear() { m_size = 0; }
+    [[gnu::always_inline]] void append(std::string_view piece)
+    {
+        if (m_size + piece.size() > m_capacity)
+            grow(m_size + piece.size());
+        char *out = m_data.get() + m_size;
+        for (size_t i = 0; i < piece.size(); i += kSlack)
+            __builtin_memcpy(out + i, piece.data() + i, kSlack);
+        m_size += piece.size();
+    }
+    // For a piece without readable bytes after it.
+    void appendExact(std::string_view piece);
+    std::string_view view() const { return std::string_view(m_data.get(), m_size); }
+
+private:
+    void grow(size_t needed);
+
+    std::unique_ptr<char[]> m_data;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
 class LocaleDraw
 {
 public:
@@ -74,7 +105,8 @@ private:
     struct Pattern;
     struct Patterns;
 
-    const PackedNames &list(LocalePart part, LocaleSex sex) const;
+    const PackedNames &list(LocalePart part, LocaleSex sex) const { return *m_resolved[int(part)][int(sex)]; }
+    const PackedNames &resolve(LocalePart part, LocaleSex sex) const;
     const Patterns &surnamePatterns(LocaleSex sex) const;
     std::string_view drawSurname(SeededRandom &random, LocaleSex sex);
     std::uint64_t surnameCount(LocaleSex sex) const;
@@ -88,14 +120,17 @@ private:
     LocaleSex m_sex = LocaleSex::Generic;
     // Lists merged for a draw without a sex, where only sexed ones exist.
     PackedNames m_merged[kLocaleParts];
+    // Each part's list for each sex, as list() resolves it.
+    const PackedNames *m_resolved[kLocaleParts][kLocaleSexes] = {};
     std::unique_ptr<Patterns> m_names;
     std::unique_ptr<Patterns> m_surnames[kLocaleSexes];
 
     LocaleName m_name;
-    std::string m_written;
-    std::string m_first;
-    std::string m_middleText;
-    std::string m_surname;
+    BlockText m_written;
+    BlockText m_first;
+    BlockText m_middleText;
+    std::string m_initial;
+    BlockText m_surname;
 };
 
 } // namespace quillfen

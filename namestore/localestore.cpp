@@ -127,6 +127,7 @@ LocaleCollection readLocaleCollection(const QString &databaseFile, const QString
                 PackedNames &list = locale.lists[size_t(part)][size_t(sex)];
                 while (rows.next())
                     list.add(rows.text(0));
+                list.pad();
             }
         }
         DbRowReader rows(connection, kPatterns);

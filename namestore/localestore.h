@@ -30,6 +30,11 @@ public:
         m_text.append(name);
         m_ends.push_back(std::uint32_t(m_text.size()));
     }
+    // Zero bytes after the last entry, added once the list is whole: a reader
+    // may then copy any entry in whole blocks of kSlack bytes.
+    static constexpr size_t kSlack = 16;
+    void pad() { m_text.append(kSlack, '\0'); }
+
     std::int32_t size() const { return std::int32_t(m_ends.size()); }
     bool isEmpty() const { return m_ends.empty(); }
     std::string_view at(std::int32_t i) const
