@@ -590,8 +590,10 @@ QString usageText(Command command)
                  "first and last names (or one --part of them) the same way.\n");
     case Command::Locales:
         return s("Usage: quillfen locales\n"
-                 "Lists the locale codes that generate --locale takes: language, country, how many first, last\n"
-                 "and middle names each has, and whether its surnames follow the sex.\n");
+                 "Lists the locales that names are drawn from or imported from: each code, its language and\n"
+                 "country, how many first, last and middle names it has, and whether its surnames follow the sex.\n"
+                 "\n"
+                 "  -h, --help             this help\n");
     case Command::None:
         break;
     }
