@@ -318,9 +318,9 @@ bool readOutput(const QCommandLineParser &parser, GenerateRequest &request, QStr
             request.output.clear();
     }
     const std::initializer_list<std::pair<const char *, OutputFormat>> formats{{"txt", OutputFormat::Text},
-                                                                              {"csv", OutputFormat::Csv},
-                                                                              {"xlsx", OutputFormat::Workbook},
-                                                                              {"jsonl", OutputFormat::Jsonl}};
+                                                                               {"csv", OutputFormat::Csv},
+                                                                               {"xlsx", OutputFormat::Workbook},
+                                                                               {"jsonl", OutputFormat::Jsonl}};
     // The output file's extension, when it names a format, is the format.
     const QByteArray fileName = request.output.mid(request.output.lastIndexOf('/') + 1);
     const qsizetype dot = fileName.lastIndexOf('.');

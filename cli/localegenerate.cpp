@@ -122,9 +122,9 @@ private:
             m_counter.emplace(~std::uint64_t(0));
 
         // Declared first, so that the writer, which writes into it, goes first.
-        std::unique_ptr<Output> output = m_request.output.isEmpty() ? Output::standardOutput()
-                                                                    : Output::open(m_request.output,
-                                                                                   shownPath(m_request.output));
+        std::unique_ptr<Output> output = m_request.output.isEmpty()
+                                             ? Output::standardOutput()
+                                             : Output::open(m_request.output, shownPath(m_request.output));
         std::unique_ptr<NameWriter> writer;
         switch (m_request.format) {
         case OutputFormat::Workbook:

@@ -18,8 +18,9 @@ namespace {
 QString languageName(const LocaleSummary &row)
 {
     const QLocale::Language language = QLocale::codeToLanguage(row.language);
-    QString name = language == QLocale::AnyLanguage || language == QLocale::C ? row.title.section(QStringLiteral(" ("), 0, 0)
-                                                                           : QLocale::languageToString(language);
+    QString name = language == QLocale::AnyLanguage || language == QLocale::C
+                       ? row.title.section(QStringLiteral(" ("), 0, 0)
+                       : QLocale::languageToString(language);
     if (!row.variant.isEmpty())
         name += QStringLiteral(" (%1)").arg(row.variant);
     return name;

@@ -199,7 +199,8 @@ class CsvWriter final : public BufferedWriter
 public:
     template <typename Sink>
     CsvWriter(Sink &&sink, NamePart part, bool middleColumn, bool nameColumn = false)
-        : BufferedWriter(std::forward<Sink>(sink), part), m_middleColumn(middleColumn && part == NamePart::FirstAndLast),
+        : BufferedWriter(std::forward<Sink>(sink), part),
+          m_middleColumn(middleColumn && part == NamePart::FirstAndLast),
           m_nameColumn(nameColumn && part == NamePart::FirstAndLast)
     {
         switch (part) {

@@ -111,8 +111,8 @@ namespace {
 template <typename TokenT> std::vector<TokenT> parse(std::string_view pattern)
 {
     static const std::pair<std::string_view, Slot> kPlaceholders[] = {
-        {"{{prefix}}", Slot::Prefix},     {"{{firstName}}", Slot::First}, {"{{middleName}}", Slot::Middle},
-        {"{{lastName}}", Slot::Last},     {"{{suffix}}", Slot::Suffix},
+        {"{{prefix}}", Slot::Prefix}, {"{{firstName}}", Slot::First}, {"{{middleName}}", Slot::Middle},
+        {"{{lastName}}", Slot::Last}, {"{{suffix}}", Slot::Suffix},
     };
     std::vector<TokenT> tokens;
     std::string text;
@@ -177,17 +177,17 @@ LocaleDraw::LocaleDraw(const LocaleCollection &locale, NamePart part, Gender gen
     if (m_surnames[0]->list.empty())
         m_surnames[0]->add({1, parse<Token>("{{lastName}}")});
 
-    const bool anyMiddle = std::any_of(locale.lists[size_t(LocalePart::Middle)].begin(),
-                                       locale.lists[size_t(LocalePart::Middle)].end(),
-                                       [](const PackedNames &list) { return !list.isEmpty(); });
+    const bool anyMiddle =
+        std::any_of(locale.lists[size_t(LocalePart::Middle)].begin(), locale.lists[size_t(LocalePart::Middle)].end(),
+                    [](const PackedNames &list) { return !list.isEmpty(); });
     if (m_middle != MiddleName::None && !anyMiddle)
         throw LocaleRefusal(QStringLiteral("The %1 locale has no middle names: leave out --middle.").arg(code));
     for (const LocalePart needed : {LocalePart::First, LocalePart::Last}) {
         if ((needed == LocalePart::First ? needFirst : part != NamePart::FirstOnly)
             && list(needed, m_drawSex ? LocaleSex::Female : m_sex).isEmpty())
-            throw LocaleRefusal(QStringLiteral("The %1 locale has no %2 names.")
-                                    .arg(code, needed == LocalePart::First ? QStringLiteral("first")
-                                                                           : QStringLiteral("last")));
+            throw LocaleRefusal(
+                QStringLiteral("The %1 locale has no %2 names.")
+                    .arg(code, needed == LocalePart::First ? QStringLiteral("first") : QStringLiteral("last")));
     }
 
     m_names = std::make_unique<Patterns>();
@@ -221,8 +221,9 @@ LocaleDraw::LocaleDraw(const LocaleCollection &locale, NamePart part, Gender gen
         m_names->add(std::move(pattern));
     }
     if (m_names->list.empty())
-        throw LocaleRefusal(QStringLiteral("The %1 locale writes no full name %2.")
-                                .arg(code, titles ? QStringLiteral("this way") : QStringLiteral("without titles (try --titles)")));
+        throw LocaleRefusal(
+            QStringLiteral("The %1 locale writes no full name %2.")
+                .arg(code, titles ? QStringLiteral("this way") : QStringLiteral("without titles (try --titles)")));
 }
 
 LocaleDraw::~LocaleDraw() = default;
@@ -285,7 +286,8 @@ const LocaleName &LocaleDraw::next(SeededRandom &random)
     m_name.sex = sex;
     auto pick = [&](LocalePart part) {
         const PackedNames &names = list(part, sex);
-        return names.isEmpty() ? std::string_view() : names.at(std::int32_t(below(random, std::uint64_t(names.size()))));
+        return names.isEmpty() ? std::string_view()
+                               : names.at(std::int32_t(below(random, std::uint64_t(names.size()))));
     };
     if (m_part == NamePart::FirstOnly) {
         m_name.first = m_name.written = pick(LocalePart::First);

@@ -81,7 +81,6 @@ struct LocaleSummary {
     bool genderedSurnames = false;
 };
 
-
 // A code that names no collection; the message says so.
 class UnknownLocale : public Failure
 {

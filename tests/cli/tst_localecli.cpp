@@ -87,8 +87,8 @@ private Q_SLOTS:
         const QString message =
             QStringLiteral("quillfen: '%1' holds no locale collections; it was made by an older version of Quillfen.\n")
                 .arg(f.databaseFile());
-        for (const QStringList &arguments : {s({"locales"}), s({"generate", "--locale", "de"}),
-                                             s({"import", "--locale", "de"})}) {
+        for (const QStringList &arguments :
+             {s({"locales"}), s({"generate", "--locale", "de"}), s({"import", "--locale", "de"})}) {
             const Run run = f.run(arguments);
             QCOMPARE(run.status, 1);
             QCOMPARE(QString::fromUtf8(run.err), message);
@@ -111,10 +111,10 @@ private Q_SLOTS:
         QTest::newRow("cs_CZ, male") << s({"--locale", "cs_CZ", "--gender", "male", "--seed", "3"})
                                      << "Marián Homola|Redmond Holan|Radim Čáp|Bohdan Schwarz";
         QTest::newRow("en-us, middle initial") << s({"--locale", "en-us", "--middle", "initial", "--seed", "6"})
-                                                << "Cooper A. Connelly|Edwina M. Weissnat-Graham|Braxton L. "
-                                                   "Wisozk|Anne Z. Bechtelar";
-        QTest::newRow("zh_CN, last names") << s({"--locale", "zh_CN", "--part", "last", "--seed", "4"})
-                                           << "欧阳|章|于|高";
+                                               << "Cooper A. Connelly|Edwina M. Weissnat-Graham|Braxton L. "
+                                                  "Wisozk|Anne Z. Bechtelar";
+        QTest::newRow("zh_CN, last names")
+            << s({"--locale", "zh_CN", "--part", "last", "--seed", "4"}) << "欧阳|章|于|高";
     }
     void golden()
     {
@@ -143,12 +143,14 @@ private Q_SLOTS:
         QTest::newRow("first names without sex")
             << s({"generate", "--locale", "ka_GE", "--gender", "male"}) << 2
             << "quillfen: The ka_GE locale has no male first names; its first names have no sex (leave out --gender).";
-        QTest::newRow("unique past the lists") << s({"generate", "--locale", "hu", "--part", "last", "--unique", "-n", "101"}) << 2
-                                               << "quillfen: At most 100 different names can be made from the hu "
-                                                  "locale; 101 were asked for.";
-        QTest::newRow("titles without a locale") << s({"generate", "--titles"}) << 2
-                                                 << "quillfen: --titles applies to --locale only; the built-in and user "
-                                                    "lists have no titles.";
+        QTest::newRow("unique past the lists")
+            << s({"generate", "--locale", "hu", "--part", "last", "--unique", "-n", "101"}) << 2
+            << "quillfen: At most 100 different names can be made from the hu "
+               "locale; 101 were asked for.";
+        QTest::newRow("titles without a locale")
+            << s({"generate", "--titles"}) << 2
+            << "quillfen: --titles applies to --locale only; the built-in and user "
+               "lists have no titles.";
         QTest::newRow("locale and source") << s({"generate", "--locale", "de", "--source", "user"}) << 2
                                            << "quillfen: --locale draws from the locale's own lists; it takes no "
                                               "--source, --first or --last.";

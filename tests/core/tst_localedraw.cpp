@@ -117,8 +117,8 @@ private Q_SLOTS:
             const QString last = text(lasts.at(std::int32_t(byHand.below(std::uint64_t(lasts.size())))));
             const QString first = text(firsts.at(std::int32_t(byHand.below(std::uint64_t(firsts.size())))));
             const QString middle = text(middles.at(std::int32_t(byHand.below(std::uint64_t(middles.size())))));
-            const QString expected = pattern == 0 ? first + u' ' + middle + u' ' + last
-                                                  : last + u' ' + first + u' ' + middle;
+            const QString expected =
+                pattern == 0 ? first + u' ' + middle + u' ' + last : last + u' ' + first + u' ' + middle;
             QCOMPARE(text(draw.next(drawn).written), expected);
         }
     }
@@ -169,9 +169,9 @@ private Q_SLOTS:
             const QSet<QString> &surnames = lastsOf[int(gendered ? name.sex : LocaleSex::Generic)];
             // A double-barrelled surname is two entries of the list.
             const QStringList pieces = last.split(QLatin1Char('-'));
-            QVERIFY2(surnames.contains(last) || std::all_of(pieces.begin(), pieces.end(), [&](const QString &p) {
-                         return surnames.contains(p);
-                     }),
+            QVERIFY2(surnames.contains(last)
+                         || std::all_of(pieces.begin(), pieces.end(),
+                                        [&](const QString &p) { return surnames.contains(p); }),
                      qPrintable(last));
             if (!form.isEmpty()) {
                 QString expected = form;
@@ -261,18 +261,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("readBack");
         QTest::addColumn<QByteArray>("written");
         QTest::newRow("plain") << QByteArray("Ann") << "Ann" << QByteArray("\"Ann\"");
-        QTest::newRow("quote and backslash") << QByteArray("O\"Ne\\il") << "O\"Ne\\il"
-                                             << QByteArray("\"O\\\"Ne\\\\il\"");
+        QTest::newRow("quote and backslash")
+            << QByteArray("O\"Ne\\il") << "O\"Ne\\il" << QByteArray("\"O\\\"Ne\\\\il\"");
         QTest::newRow("controls") << QByteArray("a\tb\nc\x01\x1b") << "a\tb\nc\x01\x1b"
                                   << QByteArray("\"a\\tb\\nc\\u0001\\u001b\"");
         QTest::newRow("DEL and C1") << QByteArray("x\x7f\xc2\x9b") << QString::fromUtf8("x\x7f\xc2\x9b")
                                     << QByteArray("\"x\\u007f\\u009b\"");
         QTest::newRow("line separator") << QByteArray("a\xe2\x80\xa8") << QString::fromUtf8("a\xe2\x80\xa8")
                                         << QByteArray("\"a\\u2028\"");
-        QTest::newRow("CJK and emoji") << QByteArray("上官😀") << QString::fromUtf8("上官😀")
-                                       << QByteArray("\"上官😀\"");
-        QTest::newRow("not UTF-8") << QByteArray("a\xff\xc0\xaf\xed\xa0\x80z") << QString::fromUtf8("a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDz")
-                                   << QByteArray("\"a\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbdz\"");
+        QTest::newRow("CJK and emoji") << QByteArray("上官😀") << QString::fromUtf8("上官😀") << QByteArray("\"上官😀\"");
+        QTest::newRow("not UTF-8")
+            << QByteArray("a\xff\xc0\xaf\xed\xa0\x80z") << QString::fromUtf8("a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDz")
+            << QByteArray("\"a\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbdz\"");
         QTest::newRow("cut sequence") << QByteArray("b\xe4\xb8") << QString::fromUtf8("b\uFFFD\uFFFD")
                                       << QByteArray("\"b\xef\xbf\xbd\xef\xbf\xbd\"");
     }
@@ -307,7 +307,10 @@ private Q_SLOTS:
         }
         const QList<QByteArray> lines = sink.bytes.split('\n');
         QCOMPARE(lines.size(), 4);
-        QCOMPARE(lines.at(0), QByteArray(R"({"first":"Ольга","middle":"Ивановна","last":"Петрова","name":"Петрова Ольга Ивановна","gender":"female"})"));
+        QCOMPARE(
+            lines.at(0),
+            QByteArray(
+                R"({"first":"Ольга","middle":"Ивановна","last":"Петрова","name":"Петрова Ольга Ивановна","gender":"female"})"));
         QCOMPARE(lines.at(1), QByteArray(R"({"first":"Ann","last":"Lee","name":"Ann Lee"})"));
         QCOMPARE(lines.at(2), QByteArray(R"({"first":"Al","name":"Al","gender":"male"})"));
         QCOMPARE(lines.at(3), QByteArray());
