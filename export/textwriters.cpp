@@ -349,7 +349,8 @@ public:
         if (m_part == NamePart::None)
             return;
         const bool full = m_part == NamePart::FirstAndLast;
-        m_line.assign("{");
+        m_line.clear();
+        m_line.push_back('{');
         if (full || m_part == NamePart::FirstOnly)
             field("first", name.first);
         if (full && name.hasMiddle)
