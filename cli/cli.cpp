@@ -43,7 +43,10 @@ int runCommandLine(const QList<QByteArray> &arguments, const Locations &location
     case Command::List:
         return runList(parsed.list, locations.databaseFile);
     case Command::Import:
-        return runImport(parsed.import, locations.databaseFile);
+        return runImport(parsed.import, locations.databaseFile,
+                         QDir(locations.programFolder).filePath(QStringLiteral("names.db")));
+    case Command::Locales:
+        return runLocales(QDir(locations.programFolder).filePath(QStringLiteral("names.db")));
     case Command::None:
         break;
     }

@@ -237,9 +237,25 @@ bool readCountAndPart(const QCommandLineParser &parser, GenerateRequest &request
     return true;
 }
 
-// Where the names come from: --source, --gender, --first, --last.
+// Where the names come from: --source, --gender, --first, --last, --locale.
 bool readGenerateLists(const QCommandLineParser &parser, GenerateRequest &request, QString &error)
 {
+    if (parser.isSet(s("locale"))) {
+        request.locale = parser.value(s("locale"));
+        if (request.locale.isEmpty()) {
+            error = s("--locale needs a code ('quillfen locales' lists them).");
+            return false;
+        }
+        if (parser.isSet(s("source")) || parser.isSet(s("first")) || parser.isSet(s("last"))) {
+            error = s("--locale draws from the locale's own lists; it takes no --source, --first or --last.");
+            return false;
+        }
+    }
+    request.titles = parser.isSet(s("titles"));
+    if (request.titles && request.locale.isEmpty()) {
+        error = s("--titles applies to --locale only; the built-in and user lists have no titles.");
+        return false;
+    }
     if (!readSourceAndGender(parser, request.source, request.gender, error))
         return false;
     request.firstFiles = argumentBytes(parser.values(s("first")));
@@ -301,8 +317,10 @@ bool readOutput(const QCommandLineParser &parser, GenerateRequest &request, QStr
         if (request.output == "-")
             request.output.clear();
     }
-    const std::initializer_list<std::pair<const char *, OutputFormat>> formats{
-        {"txt", OutputFormat::Text}, {"csv", OutputFormat::Csv}, {"xlsx", OutputFormat::Workbook}};
+    const std::initializer_list<std::pair<const char *, OutputFormat>> formats{{"txt", OutputFormat::Text},
+                                                                               {"csv", OutputFormat::Csv},
+                                                                               {"xlsx", OutputFormat::Workbook},
+                                                                               {"jsonl", OutputFormat::Jsonl}};
     // The output file's extension, when it names a format, is the format.
     const QByteArray fileName = request.output.mid(request.output.lastIndexOf('/') + 1);
     const qsizetype dot = fileName.lastIndexOf('.');
@@ -359,6 +377,8 @@ void parseGenerate(const QStringList &arguments, ParsedCommandLine &result)
         QCommandLineOption(s("cells"), QString(), s("CELLS")),
         QCommandLineOption({s("o"), s("output")}, QString(), s("FILE")),
         QCommandLineOption(s("stats")),
+        QCommandLineOption(s("locale"), QString(), s("CODE")),
+        QCommandLineOption(s("titles")),
     });
     if (!parseCommand(parser, arguments, result, FileLists::Expanded))
         return;
@@ -377,12 +397,36 @@ void parseImport(const QStringList &arguments, ParsedCommandLine &result)
     parser.addOptions({
         QCommandLineOption(s("first"), QString(), s("FILE")),
         QCommandLineOption(s("last"), QString(), s("FILE")),
+        QCommandLineOption(s("locale"), QString(), s("CODE")),
+        QCommandLineOption(s("part"), QString(), s("PART")),
     });
     if (!parseCommand(parser, arguments, result, FileLists::Expanded))
         return;
     QString &error = result.error;
     result.import.firstFiles = argumentBytes(parser.values(s("first")));
     result.import.lastFiles = argumentBytes(parser.values(s("last")));
+    if (parser.isSet(s("locale"))) {
+        result.import.locale = parser.value(s("locale"));
+        if (result.import.locale.isEmpty()) {
+            error = s("--locale needs a code ('quillfen locales' lists them).");
+            return;
+        }
+        if (!result.import.firstFiles.isEmpty() || !result.import.lastFiles.isEmpty()) {
+            error = s("import takes files or --locale, not both.");
+            return;
+        }
+        if (parser.isSet(s("part"))
+            && !choose<NamePart>(s("part"), parser.value(s("part")),
+                                 {{"first", NamePart::FirstOnly}, {"last", NamePart::LastOnly}}, result.import.part,
+                                 error))
+            return;
+        result.action = ParsedCommandLine::Action::Run;
+        return;
+    }
+    if (parser.isSet(s("part"))) {
+        error = s("--part applies to --locale only; files go where --first and --last put them.");
+        return;
+    }
     if (result.import.firstFiles.isEmpty() && result.import.lastFiles.isEmpty()) {
         error = s("import needs files: --first FILE... or --last FILE...");
         return;
@@ -418,6 +462,14 @@ void parseList(const QStringList &arguments, ParsedCommandLine &result)
     result.action = ParsedCommandLine::Action::Run;
 }
 
+void parseLocales(const QStringList &arguments, ParsedCommandLine &result)
+{
+    QCommandLineParser parser;
+    if (!parseCommand(parser, arguments, result, FileLists::Plain))
+        return;
+    result.action = ParsedCommandLine::Action::Run;
+}
+
 ParsedCommandLine parseArguments(const QStringList &arguments)
 {
     ParsedCommandLine result;
@@ -444,6 +496,8 @@ ParsedCommandLine parseArguments(const QStringList &arguments)
         result.command = Command::List;
     else if (name == QLatin1String("import"))
         result.command = Command::Import;
+    else if (name == QLatin1String("locales"))
+        result.command = Command::Locales;
     else if (name == QLatin1String("help")) {
         result.action = ParsedCommandLine::Action::Help;
         return result;
@@ -471,6 +525,9 @@ ParsedCommandLine parseArguments(const QStringList &arguments)
         break;
     case Command::Import:
         parseImport(rest, result);
+        break;
+    case Command::Locales:
+        parseLocales(rest, result);
         break;
     case Command::None:
         break;
@@ -511,8 +568,12 @@ QString usageText(Command command)
                  "  --unique               no name twice; refused when the lists cannot make enough\n"
                  "  --weighted             built-in names as common as the Census found them\n"
                  "  --middle none|initial|name  a middle name from the first names, or its initial (default none)\n"
-                 "  --format txt|csv|xlsx  one name a line, CSV with a header, or a workbook (default: -o's extension, "
-                 "or txt)\n"
+                 "  --locale CODE          names of a locale, written as its language writes them (quillfen locales "
+                 "lists the codes)\n"
+                 "  --titles               with --locale: prefixes and suffixes as the locale's patterns weigh them\n"
+                 "  --format txt|csv|xlsx|jsonl  one name a line, CSV with a header, a workbook, or one JSON object a "
+                 "line\n"
+                 "                         (default: -o's extension, or txt)\n"
                  "  --crlf                 txt lines end in CR LF, as in results.txt\n"
                  "  --cells 1|2            xlsx: the whole name in column A, or first and last in A and B\n"
                  "  -o, --output FILE      where to write (default or -: standard output; xlsx needs a file)\n"
@@ -523,14 +584,24 @@ QString usageText(Command command)
                  "Prints a list of names.db as the window's panel shows it.\n");
     case Command::Import:
         return s("Usage: quillfen import [--first FILE...] [--last FILE...]\n"
+                 "       quillfen import --locale CODE [--part first|last]\n"
                  "Stores the names of name files in the user list of names.db, as \"Load First Names From File\"\n"
-                 "and \"Load Last Names From File\" do, and reports on each file.\n");
+                 "and \"Load Last Names From File\" do, and reports on each file. With --locale, stores a locale's\n"
+                 "first and last names (or one --part of them) the same way.\n");
+    case Command::Locales:
+        return s("Usage: quillfen locales\n"
+                 "Lists the locales that names are drawn from or imported from: each code, its language and\n"
+                 "country, how many first, last and middle names it has, and whether its surnames follow the sex.\n"
+                 "\n"
+                 "  -h, --help             this help\n");
     case Command::None:
         break;
     }
     return s("Usage: quillfen                     open the window\n"
              "       quillfen generate [options]  write random names (quillfen generate --help)\n"
              "       quillfen import [--first FILE...] [--last FILE...]  store names in the user list\n"
+             "       quillfen import --locale CODE [--part first|last]  store a locale's names in the user list\n"
+             "       quillfen locales             list the locales of generate --locale\n"
              "       quillfen list --first|--last [--source builtin|user] [--gender both|male|female]\n"
              "       quillfen --help | --version\n");
 }

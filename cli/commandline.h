@@ -14,8 +14,8 @@
 
 namespace quillfen {
 
-enum class Command { None, Generate, Import, List };
-enum class OutputFormat { Text, Csv, Workbook };
+enum class Command { None, Generate, Import, List, Locales };
+enum class OutputFormat { Text, Csv, Workbook, Jsonl };
 
 struct GenerateRequest {
     qint32 count = 100;
@@ -37,12 +37,20 @@ struct GenerateRequest {
     // As the file system names it; empty for standard output ("-o -").
     QByteArray output;
     bool stats = false;
+    // A locale code: the names come from its collection. Empty: no locale.
+    QString locale;
+    // Locale names with the prefixes and suffixes its patterns weigh in.
+    bool titles = false;
 };
 
 struct ImportRequest {
     // As the file system names them; "-" is standard input.
     QList<QByteArray> firstFiles;
     QList<QByteArray> lastFiles;
+    // A locale whose collection is stored instead of files; part first or
+    // last alone, or both.
+    QString locale;
+    NamePart part = NamePart::FirstAndLast;
 };
 
 struct ListRequest {

@@ -175,6 +175,13 @@ private:
     // Weighted runs and middle names take their own draw; the plain one stays
     // as it was, so its seeds keep their names.
     bool ownDraw() const { return m_request.weighted || m_middle != MiddleName::None; }
+    // Every first name's gender, where the list drawn has one.
+    std::string_view knownGender() const
+    {
+        if (m_part == NamePart::LastOnly || m_request.source != NameSource::BuiltIn || !m_request.firstFiles.isEmpty())
+            return {};
+        return m_request.gender == Gender::Female ? "female" : m_request.gender == Gender::Male ? "male" : "";
+    }
 
     bool load(const QString &databaseFile, const QString &figuresFallback)
     {
@@ -249,6 +256,8 @@ private:
             writer = makeWorkbookWriter(std::move(output), m_part, m_request.cells);
         else if (m_request.format == OutputFormat::Csv)
             writer = makeCsvWriter(*output, m_part, m_middle != MiddleName::None);
+        else if (m_request.format == OutputFormat::Jsonl)
+            writer = makeJsonlWriter(*output, m_part, knownGender());
         else
             writer = makeTextWriter(*output, m_part, m_request.crlf);
 
@@ -327,6 +336,8 @@ private:
 
 int runGenerate(const GenerateRequest &request, const QString &databaseFile, const QString &figuresFallback)
 {
+    if (!request.locale.isEmpty())
+        return runLocaleGenerate(request, figuresFallback.isEmpty() ? databaseFile : figuresFallback);
     return GenerateRun(request).run(databaseFile, figuresFallback);
 }
 

@@ -13,7 +13,13 @@ struct ListRequest;
 // in use was made before it held them (the shipped names.db).
 int runGenerate(const GenerateRequest &request, const QString &databaseFile,
                 const QString &figuresFallback = QString());
+// generate --locale: the names of a locale collection, read from
+// localeDatabase (the shipped names.db: a per-user copy made by an older
+// version lacks the collections).
+int runLocaleGenerate(const GenerateRequest &request, const QString &localeDatabase);
+int runLocales(const QString &localeDatabase);
 int runList(const ListRequest &request, const QString &databaseFile);
-int runImport(const ImportRequest &request, const QString &databaseFile);
+// localeDatabase: where import --locale reads the collection from.
+int runImport(const ImportRequest &request, const QString &databaseFile, const QString &localeDatabase = QString());
 
 } // namespace quillfen

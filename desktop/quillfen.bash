@@ -24,7 +24,7 @@ _quillfen()
     local words=
     case $command in
     '')
-        words='generate import list --help --version'
+        words='generate import list locales --help --version'
         ;;
     generate)
         case $prev in
@@ -32,16 +32,24 @@ _quillfen()
         --source) words='builtin user' ;;
         --gender) words='both male female' ;;
         --middle) words='none initial name' ;;
-        --format) words='txt csv xlsx' ;;
+        --format) words='txt csv xlsx jsonl' ;;
+        --locale) _quillfen_locales; return 0 ;;
         --cells) words='1 2' ;;
         -n | --count | --seed) return 0 ;;
         -o | --output) _quillfen_files; return 0 ;;
         esac
         [[ -n $words ]] || words='-n --count --part --source --gender --first --last --seed --unique
-            --weighted --middle --format --crlf --cells -o --output --stats -h --help'
+            --weighted --middle --format --crlf --cells -o --output --stats --locale --titles -h --help'
         ;;
     import)
-        words='--first --last -h --help'
+        case $prev in
+        --part) words='first last' ;;
+        --locale) _quillfen_locales; return 0 ;;
+        *) words='--first --last --locale --part -h --help' ;;
+        esac
+        ;;
+    locales)
+        words='-h --help'
         ;;
     list)
         case $prev in
@@ -66,6 +74,14 @@ _quillfen()
     fi
 
     COMPREPLY=($(compgen -W "$words" -- "$cur"))
+}
+
+# The codes as the program lists them (nothing when it cannot be run).
+_quillfen_locales()
+{
+    local codes
+    codes=$("${COMP_WORDS[0]}" locales 2>/dev/null | awk 'NR > 1 { print $1 }')
+    COMPREPLY=($(compgen -W "$codes" -- "$cur"))
 }
 
 _quillfen_files()

@@ -18,6 +18,18 @@ class NameResults;
 
 namespace quillfen {
 
+// A name with its parts and the text it is written as (a locale's order,
+// separators and titles).
+struct WrittenName {
+    std::string_view first;
+    std::string_view middle;
+    std::string_view last;
+    std::string_view name;
+    // "female", "male", or empty when not known.
+    std::string_view gender;
+    bool hasMiddle = false;
+};
+
 // Writes generated names as they come, in constant memory. Each name arrives
 // as its two parts; the part option decides what is written.
 class NameWriter
@@ -29,6 +41,10 @@ public:
     // the first name where the format has no place of its own for it. Only
     // full names have one; the part option still decides what is written.
     virtual void writeWithMiddle(std::string_view first, std::string_view middle, std::string_view last);
+    // A name whose written text is its own: one-text outputs write that
+    // text; outputs by part write the parts (the middle going with the first
+    // name, as above).
+    virtual void writeName(const WrittenName &name);
     // Writes what is still buffered. Failures throw a Failure with the
     // system's description.
     virtual void finish() = 0;
@@ -60,6 +76,21 @@ std::unique_ptr<NameWriter> makeTextWriter(QIODevice &device, NamePart part, boo
 // formula is written as text (see appendCsvField).
 std::unique_ptr<NameWriter> makeCsvWriter(ByteSink &sink, NamePart part, bool middleColumn = false);
 std::unique_ptr<NameWriter> makeCsvWriter(QIODevice &device, NamePart part, bool middleColumn = false);
+// The same with a last column "name", the name as written, for names whose
+// written text is more than their parts in order.
+std::unique_ptr<NameWriter> makeCsvWriterWithName(ByteSink &sink, NamePart part, bool middleColumn);
+
+// JSON Lines: one object a name, {"first", "middle" (when drawn), "last",
+// "name" (as written), "gender" (when known)}, the parts the part option
+// writes, UTF-8, LF line ends. gender is the gender of every name written
+// through write() and writeWithMiddle(), empty when not known.
+std::unique_ptr<NameWriter> makeJsonlWriter(ByteSink &sink, NamePart part, std::string_view gender = {});
+
+// A JSON string as RFC 8259 wants it, quotes included, appended to out: the
+// quote, the backslash and every control character escaped (C1 controls and
+// DEL too, which a terminal would act on), and bytes that are not UTF-8
+// replaced by U+FFFD, so every line is valid UTF-8.
+void appendJsonString(std::string &out, std::string_view utf8);
 
 // One CSV field as RFC 4180 wants it, appended to out. A field that begins
 // with =, +, -, @, a tab or a carriage return gets a leading apostrophe and

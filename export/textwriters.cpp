@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <system_error>
@@ -157,6 +158,17 @@ public:
         flushIfFull();
     }
 
+    void writeName(const WrittenName &name) override
+    {
+        if (m_part != NamePart::FirstAndLast) {
+            write(name.first, name.last);
+            return;
+        }
+        appendName(name.name);
+        append(m_lineEnd);
+        flushIfFull();
+    }
+
     void write(std::string_view first, std::string_view last) override
     {
         switch (m_part) {
@@ -186,12 +198,15 @@ class CsvWriter final : public BufferedWriter
 {
 public:
     template <typename Sink>
-    CsvWriter(Sink &&sink, NamePart part, bool middleColumn)
-        : BufferedWriter(std::forward<Sink>(sink), part), m_middleColumn(middleColumn && part == NamePart::FirstAndLast)
+    CsvWriter(Sink &&sink, NamePart part, bool middleColumn, bool nameColumn = false)
+        : BufferedWriter(std::forward<Sink>(sink), part),
+          m_middleColumn(middleColumn && part == NamePart::FirstAndLast),
+          m_nameColumn(nameColumn && part == NamePart::FirstAndLast)
     {
         switch (part) {
         case NamePart::FirstAndLast:
-            append(m_middleColumn ? "first,middle,last\r\n" : "first,last\r\n");
+            append(m_middleColumn ? "first,middle,last" : "first,last");
+            append(m_nameColumn ? ",name\r\n" : "\r\n");
             break;
         case NamePart::FirstOnly:
             append("first\r\n");
@@ -204,8 +219,38 @@ public:
         }
     }
 
+    void writeName(const WrittenName &name) override
+    {
+        if (!m_nameColumn) {
+            NameWriter::writeName(name);
+            return;
+        }
+        if (m_middleColumn) {
+            appendField(name.first);
+            append(',');
+            appendField(name.middle);
+        } else if (name.hasMiddle) {
+            // No column of its own: the middle goes with the first name.
+            m_joined.assign(name.first).append(1, ' ').append(name.middle);
+            appendField(m_joined);
+        } else {
+            appendField(name.first);
+        }
+        append(',');
+        appendField(name.last);
+        append(',');
+        appendField(name.name);
+        append("\r\n");
+        flushIfFull();
+    }
+
     void writeWithMiddle(std::string_view first, std::string_view middle, std::string_view last) override
     {
+        if (m_nameColumn) {
+            m_written.assign(first).append(1, ' ').append(middle).append(1, ' ').append(last);
+            writeName({first, middle, last, m_written, {}, true});
+            return;
+        }
         if (!m_middleColumn) {
             NameWriter::writeWithMiddle(first, middle, last);
             return;
@@ -221,6 +266,11 @@ public:
 
     void write(std::string_view first, std::string_view last) override
     {
+        if (m_nameColumn) {
+            m_written.assign(first).append(1, ' ').append(last);
+            writeName({first, {}, last, m_written, {}, false});
+            return;
+        }
         switch (m_part) {
         case NamePart::FirstAndLast:
             appendField(first);
@@ -265,8 +315,68 @@ private:
     }
 
     bool m_middleColumn;
+    bool m_nameColumn;
     std::string m_field;
     std::string m_plain;
+    std::string m_joined;
+    std::string m_written;
+};
+
+// One JSON object a line. Control characters are escaped by JSON itself,
+// so a terminal shows them as text too.
+class JsonlWriter final : public BufferedWriter
+{
+public:
+    JsonlWriter(ByteSink &sink, NamePart part, std::string_view gender) : BufferedWriter(sink, part), m_gender(gender)
+    { }
+
+    void write(std::string_view first, std::string_view last) override
+    {
+        if (m_part == NamePart::FirstAndLast)
+            m_written.assign(first).append(1, ' ').append(last);
+        writeName({first, {}, last, m_written, m_gender, false});
+    }
+
+    void writeWithMiddle(std::string_view first, std::string_view middle, std::string_view last) override
+    {
+        if (m_part == NamePart::FirstAndLast)
+            m_written.assign(first).append(1, ' ').append(middle).append(1, ' ').append(last);
+        writeName({first, middle, last, m_written, m_gender, true});
+    }
+
+    void writeName(const WrittenName &name) override
+    {
+        if (m_part == NamePart::None)
+            return;
+        const bool full = m_part == NamePart::FirstAndLast;
+        m_line.clear();
+        m_line.push_back('{');
+        if (full || m_part == NamePart::FirstOnly)
+            field("first", name.first);
+        if (full && name.hasMiddle)
+            field("middle", name.middle);
+        if (full || m_part == NamePart::LastOnly)
+            field("last", name.last);
+        field("name", full ? name.name : m_part == NamePart::FirstOnly ? name.first : name.last);
+        if (!name.gender.empty())
+            field("gender", name.gender);
+        m_line.append("}\n");
+        append(m_line);
+        flushIfFull();
+    }
+
+private:
+    void field(const char *key, std::string_view value)
+    {
+        if (m_line.size() > 1)
+            m_line.push_back(',');
+        m_line.append(1, '"').append(key).append("\":");
+        appendJsonString(m_line, value);
+    }
+
+    std::string m_gender;
+    std::string m_written;
+    std::string m_line;
 };
 
 } // namespace
@@ -275,6 +385,106 @@ void NameWriter::writeWithMiddle(std::string_view first, std::string_view middle
 {
     m_joined.assign(first).append(1, ' ').append(middle);
     write(m_joined, last);
+}
+
+void NameWriter::writeName(const WrittenName &name)
+{
+    if (name.hasMiddle)
+        writeWithMiddle(name.first, name.middle, name.last);
+    else
+        write(name.first, name.last);
+}
+
+void appendJsonString(std::string &out, std::string_view text)
+{
+    static const char hex[] = "0123456789abcdef";
+    auto escaped = [&](std::uint32_t code) {
+        out.append("\\u00").append(1, hex[(code >> 4) & 15]).append(1, hex[code & 15]);
+    };
+    out.push_back('"');
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        size_t plain = i;
+        while (plain < n) {
+            const auto byte = static_cast<unsigned char>(text[plain]);
+            if (byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x7F)
+                break;
+            ++plain;
+        }
+        out.append(text.substr(i, plain - i));
+        i = plain;
+        if (i == n)
+            break;
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            switch (byte) {
+            case '"':
+                out.append("\\\"");
+                break;
+            case '\\':
+                out.append("\\\\");
+                break;
+            case '\b':
+                out.append("\\b");
+                break;
+            case '\f':
+                out.append("\\f");
+                break;
+            case '\n':
+                out.append("\\n");
+                break;
+            case '\r':
+                out.append("\\r");
+                break;
+            case '\t':
+                out.append("\\t");
+                break;
+            default:
+                escaped(byte);
+            }
+            ++i;
+            continue;
+        }
+        // A sequence of UTF-8, checked whole: no overlong forms, surrogates
+        // or code points past U+10FFFF.
+        size_t length = 0;
+        std::uint32_t code = 0;
+        std::uint32_t least = 0;
+        if (byte >= 0xC2 && byte <= 0xDF) {
+            length = 2;
+            code = byte & 0x1F;
+            least = 0x80;
+        } else if (byte >= 0xE0 && byte <= 0xEF) {
+            length = 3;
+            code = byte & 0x0F;
+            least = 0x800;
+        } else if (byte >= 0xF0 && byte <= 0xF4) {
+            length = 4;
+            code = byte & 0x07;
+            least = 0x10000;
+        }
+        bool valid = length != 0 && i + length <= n;
+        for (size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        valid = valid && code >= least && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+        if (!valid) {
+            out.append("\xEF\xBF\xBD");
+            ++i;
+            continue;
+        }
+        if (code <= 0x9F)
+            escaped(code);
+        else if (code == 0x2028 || code == 0x2029)
+            out.append(code == 0x2028 ? "\\u2028" : "\\u2029");
+        else
+            out.append(text.substr(i, length));
+        i += length;
+    }
+    out.push_back('"');
 }
 
 void appendCsvField(std::string &out, std::string_view field)
@@ -326,6 +536,16 @@ std::unique_ptr<NameWriter> makeCsvWriter(ByteSink &sink, NamePart part, bool mi
 std::unique_ptr<NameWriter> makeCsvWriter(QIODevice &device, NamePart part, bool middleColumn)
 {
     return std::make_unique<CsvWriter>(std::make_unique<DeviceSink>(device), part, middleColumn);
+}
+
+std::unique_ptr<NameWriter> makeCsvWriterWithName(ByteSink &sink, NamePart part, bool middleColumn)
+{
+    return std::make_unique<CsvWriter>(sink, part, middleColumn, true);
+}
+
+std::unique_ptr<NameWriter> makeJsonlWriter(ByteSink &sink, NamePart part, std::string_view gender)
+{
+    return std::make_unique<JsonlWriter>(sink, part, gender);
 }
 
 // One piece: the helper thread, the writing loop and the hand-over between

@@ -31,6 +31,19 @@ public:
         ++m_row;
     }
 
+    // One cell holds the name as written; two cells hold its parts.
+    void writeName(const WrittenName &name) override
+    {
+        if (m_part != NamePart::FirstAndLast || m_cells == 2) {
+            NameWriter::writeName(name);
+            return;
+        }
+        if (m_row >= kWorkbookRows)
+            throw Failure(QStringLiteral("A workbook holds at most %1 rows.").arg(kWorkbookRows));
+        m_workbook.setCell(m_row, 0, name.name);
+        ++m_row;
+    }
+
     void finish() override
     {
         m_workbook.fitColumns();

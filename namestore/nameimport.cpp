@@ -65,4 +65,29 @@ ImportReport importNameFile(const QString &databaseFile, const InputPath &input,
     return report;
 }
 
+ImportReport importNames(const QString &databaseFile, QIODevice &names, ImportKind kind, NameSource source,
+                         const ImportFailure &failed)
+{
+    ImportReport report;
+    report.found = true;
+    DbConnection connection;
+    if (!step(failed, 106, [&] { connection.open(databaseFile); })) {
+        report.stopped = true;
+        return report;
+    }
+    BatchInserter inserter(connection, source, kind, failed, report);
+    NameFileReader reader(names);
+    report.read = step(failed, 110, [&] { inserter.insertAll(reader); });
+    report.blankLines = reader.blankLines();
+    report.apostropheLines = reader.apostropheLines();
+    report.encoding = reader.encodingFound();
+    step(failed, 194, [&] {
+        if (connection.state() != ObjectState::Closed) {
+            inserter.commit();
+            connection.close();
+        }
+    });
+    return report;
+}
+
 } // namespace quillfen

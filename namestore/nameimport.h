@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class QIODevice;
+
 #include <functional>
 
 namespace quillfen {
@@ -19,5 +21,10 @@ ImportReport importNameFile(const QString &databaseFile, const QString &path, Im
 // The same for a file named as the file system names it, or standard input.
 ImportReport importNameFile(const QString &databaseFile, const InputPath &input, ImportKind kind, NameSource source,
                             const ImportFailure &failed);
+
+// The same for names already in memory (a locale's collection): the same
+// checks and steps as a file's, read from the device.
+ImportReport importNames(const QString &databaseFile, QIODevice &names, ImportKind kind, NameSource source,
+                         const ImportFailure &failed);
 
 } // namespace quillfen

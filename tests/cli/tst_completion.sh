@@ -46,7 +46,7 @@ commands=$("$program" --help | grep -oE '^ *(Usage:)? *quillfen [a-z]+' | awk '{
 expect "$commands --help --version" quillfen ''
 
 # Each command: every option its --help prints, and besides only -h and --help.
-for command in generate import list; do
+for command in generate import list locales; do
     want=$(help_options "$command")
     [ -n "$want" ] || fail "quillfen $command --help names no options"
     got=$(offers quillfen "$command" -)
@@ -58,7 +58,7 @@ done
 
 # Every "--option a|b|c" of a command's --help completes to exactly a b c.
 checked=0
-for command in generate list; do
+for command in generate import list; do
     while read -r option values; do
         expect "${values//|/ }" quillfen "$command" "$option" ''
         checked=$((checked + 1))
@@ -69,6 +69,8 @@ done
 # Values after a prefix, after "=", and none after a number's option.
 expect "first full " quillfen generate --part f
 expect "csv " quillfen generate --format = c
+expect "jsonl " quillfen generate --format j
+expect "last " quillfen import --locale de --part l
 expect "female " quillfen list --source user --gender fe
 expect "" quillfen generate -n ''
 expect "" quillfen generate --seed ''
@@ -84,7 +86,10 @@ expect "firsts.txt lasts.txt reports results.csv" quillfen generate --first firs
 expect "firsts.txt " quillfen import --last lasts.txt --first fi
 expect "--format " quillfen generate --first firsts.txt --fo
 expect "--first --last --source --gender --help" quillfen list --first --
-expect "--first --last -h --help " quillfen import -
+expect "--first --last --locale --part -h --help " quillfen import -
+# Locale codes come from the program itself.
+expect "de de_AT de_CH " "$program" generate --locale de
+expect "zh_CN zh_TW " "$program" import --locale = zh
 
 if [ "$failures" -eq 0 ]; then
     echo "completion: all cases passed"

@@ -10,7 +10,7 @@ import subprocess
 import sys
 
 OPTION = re.compile(r"(?<![\w-])(--?[a-z][a-z-]*)")
-COMMANDS = ("generate", "import", "list")
+COMMANDS = ("generate", "import", "list", "locales")
 
 
 def options(text):
