@@ -5,6 +5,7 @@
 #     way and writes one buffer: paired alternating runs (A B A B ...), the
 #     median of the per-pair ratios and their spread; and against shuf -r on
 #     the same lists joined by paste;
+#   - --locale de against the plain run, paired the same way;
 #   - 100,000,000 names to a file: peak resident memory;
 #   - --unique against the plain run;
 #   - 20,000,000 unique weighted names: time and peak memory;
@@ -90,6 +91,9 @@ read -r plain limit plain_ratio plain_spread < <(paired "'$program' generate -n 
     "./limit '$db' limit.txt 1000000")
 read -r weighted limit_w weighted_ratio weighted_spread < <(paired \
     "'$program' generate -n 1000000 --seed 7 --weighted -o weighted.txt" "./limit '$db' limit.txt 1000000")
+read -r locale plain_l locale_ratio locale_spread < <(paired \
+    "'$program' generate -n 1000000 --seed 7 --locale de -o locale.txt" \
+    "'$program' generate -n 1000000 --seed 7 -o out.txt")
 load_after=$(load)
 shuf=$(median_ms "paste -d ' ' <(shuf -r -n 1000000 first.txt) <(shuf -r -n 1000000 last.txt) >shuf.txt")
 unique=$(median_ms "'$program' generate -n 1000000 --seed 7 --unique -o unique.txt")
@@ -121,8 +125,11 @@ row "quillfen generate -n 1000000 -o out.txt" "$plain" "$limit" "$plain_ratio" "
     "$(met "$plain_ratio" 1.5)" "<= 1.5x the minimal program"
 row "quillfen generate -n 1000000 --weighted" "$weighted" "$limit_w" "$weighted_ratio" "$weighted_spread" \
     "$(met "$weighted_ratio" 1.5)" "<= 1.5x the minimal program"
-printf '(floor: the minimal C++ program, same lists, same draw, one write; ratio: median of the\n'
-printf ' per-pair ratios, spread: their lowest and highest; load average %s before, %s after)\n' \
+row "quillfen generate -n 1000000 --locale de" "$locale" "$plain_l" "$locale_ratio" "$locale_spread" \
+    "$(met "$locale_ratio" 1.2)" "<= 1.2x the plain run"
+printf '(floor: the minimal C++ program, same lists, same draw, one write, or for --locale the\n'
+printf ' plain run; ratio: median of the per-pair ratios, spread: their lowest and highest;\n'
+printf ' load average %s before, %s after)\n' \
     "$load_before" "$load_after"
 if awk -v a="$load_before" -v b="$load_after" 'BEGIN {exit !(a > 1 || b > 1)}'; then
     printf 'WARNING: load average above 1: these ratios flatter the slower program; run again on a quiet machine\n'

@@ -80,6 +80,9 @@ int main(int argc, char **argv)
         out += '\n';
     }
     const auto drawEnd = std::chrono::steady_clock::now();
+    // A new file, as the program's is: truncating the last run's output
+    // would cost this floor its writeback.
+    remove(argv[2]);
     FILE *file = fopen(argv[2], "wb");
     fwrite(out.data(), 1, out.size(), file);
     fclose(file);
