@@ -21,20 +21,6 @@ std::uint64_t plus(std::uint64_t a, std::uint64_t b)
     return __builtin_add_overflow(a, b, &out) ? ~std::uint64_t(0) : out;
 }
 
-// SeededRandom::below, with the division for its threshold made only where
-// the product's low half could fall under it: the same numbers, without a
-// division a draw.
-[[gnu::always_inline]] inline std::uint64_t below(SeededRandom &random, std::uint64_t bound)
-{
-    unsigned __int128 product = (unsigned __int128)random.next64() * bound;
-    if (std::uint64_t(product) < bound) {
-        const std::uint64_t threshold = (0 - bound) % bound;
-        while (std::uint64_t(product) < threshold)
-            product = (unsigned __int128)random.next64() * bound;
-    }
-    return std::uint64_t(product >> 64);
-}
-
 const char *sexWord(LocaleSex sex)
 {
     return sex == LocaleSex::Female ? "female" : "male";
@@ -94,7 +80,7 @@ struct LocaleDraw::Patterns {
     // below(total), then the first pattern whose running sum exceeds it.
     const Pattern &draw(SeededRandom &random) const
     {
-        std::uint64_t at = below(random, total);
+        std::uint64_t at = random.below(total);
         for (const Pattern &pattern : list) {
             if (at < pattern.weight)
                 return pattern;
@@ -268,11 +254,11 @@ std::string_view LocaleDraw::drawSurname(SeededRandom &random, LocaleSex sex)
     const Pattern &pattern = surnamePatterns(sex).draw(random);
     const PackedNames &names = list(LocalePart::Last, sex);
     if (pattern.single)
-        return names.at(std::int32_t(below(random, std::uint64_t(names.size()))));
+        return names.at(std::int32_t(random.below(std::uint64_t(names.size()))));
     m_surname.clear();
     for (const Token &token : pattern.tokens) {
         if (token.slot == Slot::Last)
-            m_surname.append(names.at(std::int32_t(below(random, std::uint64_t(names.size())))));
+            m_surname.append(names.at(std::int32_t(random.below(std::uint64_t(names.size())))));
         else
             m_surname.append(token.view());
     }
@@ -281,13 +267,13 @@ std::string_view LocaleDraw::drawSurname(SeededRandom &random, LocaleSex sex)
 
 const LocaleName &LocaleDraw::next(SeededRandom &random)
 {
-    const LocaleSex sex = m_drawSex ? (below(random, 2) == 0 ? LocaleSex::Female : LocaleSex::Male) : m_sex;
+    const LocaleSex sex = m_drawSex ? (random.below(2) == 0 ? LocaleSex::Female : LocaleSex::Male) : m_sex;
     m_name = LocaleName();
     m_name.sex = sex;
     auto pick = [&](LocalePart part) {
         const PackedNames &names = list(part, sex);
         return names.isEmpty() ? std::string_view()
-                               : names.at(std::int32_t(below(random, std::uint64_t(names.size()))));
+                               : names.at(std::int32_t(random.below(std::uint64_t(names.size()))));
     };
     if (m_part == NamePart::FirstOnly) {
         m_name.first = m_name.written = pick(LocalePart::First);

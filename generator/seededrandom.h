@@ -46,15 +46,18 @@ public:
     std::int32_t randomIndex(std::int32_t n) { return std::int32_t(nextUniform() * double(n)) + 1; }
 
     // A whole number in [0, bound) without bias (bound > 0), for the unique
-    // sampler's shuffle: multiply-shift with rejection of the short zone.
-    std::uint64_t below(std::uint64_t bound)
+    // sampler's shuffle and the locale draws: multiply-shift with rejection
+    // of the short zone. The zone lies below bound, so its division is
+    // needed only when the low word falls there.
+    [[gnu::always_inline]] std::uint64_t below(std::uint64_t bound)
     {
-        const std::uint64_t threshold = (0 - bound) % bound;
-        for (;;) {
-            const unsigned __int128 product = (unsigned __int128)next64() * bound;
-            if (std::uint64_t(product) >= threshold)
-                return std::uint64_t(product >> 64);
+        unsigned __int128 product = (unsigned __int128)next64() * bound;
+        if (std::uint64_t(product) < bound) {
+            const std::uint64_t threshold = (0 - bound) % bound;
+            while (std::uint64_t(product) < threshold)
+                product = (unsigned __int128)next64() * bound;
         }
+        return std::uint64_t(product >> 64);
     }
 
 private:
