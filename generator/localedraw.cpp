@@ -77,9 +77,12 @@ struct LocaleDraw::Patterns {
         total += pattern.weight;
         list.push_back(std::move(pattern));
     }
-    // below(total), then the first pattern whose running sum exceeds it.
+    // below(total), then the first pattern whose running sum exceeds it; a
+    // single pattern is taken without a draw.
     const Pattern &draw(SeededRandom &random) const
     {
+        if (list.size() == 1)
+            return list.front();
         std::uint64_t at = random.below(total);
         for (const Pattern &pattern : list) {
             if (at < pattern.weight)

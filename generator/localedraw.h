@@ -43,7 +43,8 @@ struct LocaleName {
 //      collection has female and male first names; otherwise the sex asked
 //      for, or none when the collection's first names have no sex;
 //   2. for full names, the pattern, below(sum of the weights of the patterns
-//      this request may use), the first whose running sum exceeds it;
+//      this request may use), the first whose running sum exceeds it (no
+//      draw when one pattern is left);
 //   3. the surname (when written): its surname pattern by weight as in 2,
 //      then an index into the surname list for each {{lastName}} in it;
 //      then one index into the first-name list for each {{firstName}}, the

@@ -104,17 +104,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("names");
-        QTest::newRow("ja") << s({"--locale", "ja", "--seed", "1"}) << "岩崎 秀樹|西岡 正子|渡邊 浩一|中西 健一";
+        QTest::newRow("ja") << s({"--locale", "ja", "--seed", "1"}) << "村田 武雄|田代 京子|岡村 茜|長岡 雄太";
         QTest::newRow("ru, female, middle name")
             << s({"--locale", "ru", "--gender", "female", "--middle", "name", "--seed", "2"})
-            << "Октябрина Оскаровна Горбунова|Марина Рубеновна Гущина|Панова Фёкла Яковлевна|Зинаида Егоровна Рогова";
+            << "Валерия Рубеновна Рогова|Денисова Милица Васильевна|Рябова Октябрина Дмитриевна|Шашкова Юлия Архиповна";
         QTest::newRow("cs_CZ, male") << s({"--locale", "cs_CZ", "--gender", "male", "--seed", "3"})
-                                     << "Marián Homola|Redmond Holan|Radim Čáp|Bohdan Schwarz";
+                                     << "Otmar Seidl|Marián Homola|Jindřich Kubíček|Redmond Holan";
         QTest::newRow("en-us, middle initial") << s({"--locale", "en-us", "--middle", "initial", "--seed", "6"})
-                                               << "Cooper A. Connelly|Edwina M. Weissnat-Graham|Braxton L. "
-                                                  "Wisozk|Anne Z. Bechtelar";
+                                               << "Carmelo C. Thiel|Vernice T. Schroeder|Maudie X. Sawayn|"
+                                                  "Bertha S. Brekke-Mitchell";
         QTest::newRow("zh_CN, last names")
-            << s({"--locale", "zh_CN", "--part", "last", "--seed", "4"}) << "欧阳|章|于|高";
+            << s({"--locale", "zh_CN", "--part", "last", "--seed", "4"}) << "韦|黎|章|蔡";
     }
     void golden()
     {

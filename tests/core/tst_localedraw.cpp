@@ -73,19 +73,19 @@ private Q_SLOTS:
         QTest::addColumn<quint64>("seed");
         QTest::addColumn<QString>("names");
         QTest::newRow("ja") << "ja" << Gender::Both << MiddleName::None << false << quint64(1)
-                            << "岩崎 秀樹|西岡 正子|渡邊 浩一|中西 健一";
+                            << "村田 武雄|田代 京子|岡村 茜|長岡 雄太";
         QTest::newRow("ru, female, middle name")
             << "ru" << Gender::Female << MiddleName::Name << false << quint64(2)
-            << "Октябрина Оскаровна Горбунова|Марина Рубеновна Гущина|Панова Фёкла Яковлевна|Зинаида Егоровна Рогова";
+            << "Валерия Рубеновна Рогова|Денисова Милица Васильевна|Рябова Октябрина Дмитриевна|Шашкова Юлия Архиповна";
         QTest::newRow("cs_CZ, male") << "cs_CZ" << Gender::Male << MiddleName::None << false << quint64(3)
-                                     << "Marián Homola|Redmond Holan|Radim Čáp|Bohdan Schwarz";
+                                     << "Otmar Seidl|Marián Homola|Jindřich Kubíček|Redmond Holan";
         QTest::newRow("zh_CN") << "zh_CN" << Gender::Both << MiddleName::None << false << quint64(4)
-                               << "黎国英|于家豪|简芳|祁欣怡";
+                               << "韦桂英|孟梓睿|蔡丽|乔静";
         QTest::newRow("hu, titles") << "hu" << Gender::Both << MiddleName::None << true << quint64(5)
-                                    << "Szilágyi Liliána|Jakab Iván|Rácz Milán|Lakatos Patrik";
+                                    << "Orbán Szofi|Lukács Sándor|Vörös Emma|Márton Tamara";
         QTest::newRow("en_US alias, middle initial")
             << "en_US" << Gender::Both << MiddleName::Initial << false << quint64(6)
-            << "Cooper A. Connelly|Edwina M. Weissnat-Graham|Braxton L. Wisozk|Anne Z. Bechtelar";
+            << "Carmelo C. Thiel|Vernice T. Schroeder|Maudie X. Sawayn|Bertha S. Brekke-Mitchell";
     }
     void golden()
     {
@@ -110,7 +110,7 @@ private Q_SLOTS:
         for (int i = 0; i < 500; ++i) {
             const LocaleSex sex = byHand.below(2) == 0 ? LocaleSex::Female : LocaleSex::Male;
             const std::uint64_t pattern = byHand.below(2);
-            byHand.below(1); // the one surname pattern of the sex
+            // The sex has one surname pattern: taken without a draw.
             const PackedNames &lasts = ru.list(LocalePart::Last, sex);
             const PackedNames &firsts = ru.list(LocalePart::First, sex);
             const PackedNames &middles = ru.list(LocalePart::Middle, sex);
