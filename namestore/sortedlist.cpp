@@ -171,14 +171,16 @@ void makeEntries(const StoredNames &names, size_t begin, size_t end, int part, s
         Entry &entry = entries[row];
         const size_t keyBegin = keys.size();
         // The shown (proper-cased) text decides the order: ılgaz is shown
-        // as Ilgaz and sorts among the I's. ASCII names order the same
-        // either way, as the collation ignores case.
+        // as Ilgaz and sorts among the I's. Names whose case the collation
+        // ignores (ASCII, most Latin letters) order the same either way.
         const std::string_view name = names.at(row);
         if (isAscii(name)) {
             maker.append(keys, widen(name));
+        } else if (const QStringView wide = widen(name); caseKeepsSortKey(wide)) {
+            maker.append(keys, wide);
         } else {
             shown.clear();
-            appendProperCase(shown, widen(name));
+            appendProperCase(shown, wide);
             maker.append(keys, shown);
         }
         sortKeys.begins[row] = quint32(keyBegin);

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <sqlite3.h>
+#include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/utypes.h>
 
@@ -218,7 +219,61 @@ private:
     std::string m_tails[kLongest];
 };
 
+// The characters below U+0250 whose simple upper and lower case have the
+// character's own sort key (case is a tertiary difference there), learned
+// from the library at first use: alone and after an 'a'. Not ı, İ or ſ,
+// whose other case sorts elsewhere.
+class CaseBlindCharacters
+{
+public:
+    static constexpr char16_t kEnd = 0x250;
+
+    static const CaseBlindCharacters &instance()
+    {
+        static const CaseBlindCharacters table(rootCollator().collator);
+        return table;
+    }
+
+    bool covers(char16_t c) const { return c < kEnd && m_blind[c]; }
+
+private:
+    explicit CaseBlindCharacters(const UCollator *collator)
+    {
+        if (!collator)
+            return;
+        auto key = [&](std::u16string text) {
+            std::string made;
+            appendKey(collator, made, text);
+            return made;
+        };
+        for (char16_t c = 0; c < kEnd; ++c) {
+            const UChar32 upper = u_toupper(c);
+            const UChar32 lower = u_tolower(c);
+            if (upper > 0xFFFF || lower > 0xFFFF || QChar::isSurrogate(c))
+                continue;
+            bool blind = true;
+            for (const std::u16string &before : {std::u16string(), std::u16string(1, u'a')}) {
+                const std::string own = key(before + c);
+                blind = blind && key(before + char16_t(upper)) == own && key(before + char16_t(lower)) == own;
+            }
+            m_blind[c] = blind;
+        }
+    }
+
+    bool m_blind[kEnd] = {};
+};
+
 } // namespace
+
+bool caseKeepsSortKey(QStringView text)
+{
+    const CaseBlindCharacters &table = CaseBlindCharacters::instance();
+    for (const QChar c : text) {
+        if (!table.covers(c.unicode()))
+            return false;
+    }
+    return true;
+}
 
 void appendSortKey(std::string &keys, QStringView text)
 {

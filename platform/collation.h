@@ -20,6 +20,11 @@ int compareNoCase(const char *a, int aBytes, const char *b, int bBytes);
 // per text instead of once per comparison.
 void appendSortKey(std::string &keys, QStringView text);
 void registerCollation(sqlite3 *db);
+// Whether the text's sort key stays the same whatever the case of its
+// characters (each mapped to its simple upper or lower case): true for
+// texts of characters below U+0250 that the collation tells from their other
+// case past the secondary level only, learned from the library at first use.
+bool caseKeepsSortKey(QStringView text);
 
 // The same sort keys, made by a collator of its own: threads that make keys
 // at the same time each use their own maker.

@@ -405,6 +405,36 @@ private Q_SLOTS:
         QCOMPARE(QByteArray::fromStdString(made), QByteArray("before") + QByteArray::fromStdString(library));
     }
 
+    // A name whose case the collation ignores keeps its key in proper case,
+    // so the refill may key it as stored; one with a letter whose other case
+    // sorts elsewhere (ı, İ, ſ) may not.
+    void caseKeepsSortKey_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("accents") << QStringLiteral("gARCÍA-Ødegaard") << true;
+        QTest::newRow("sharp s") << QStringLiteral("straße") << true;
+        QTest::newRow("Latin Extended-B") << QStringLiteral("ǆemal Ǝbo") << true;
+        QTest::newRow("dotless i") << QStringLiteral("ılgaz") << false;
+        QTest::newRow("dotted capital I") << QStringLiteral("İLGAZ") << false;
+        QTest::newRow("long s") << QStringLiteral("ſmith") << false;
+        QTest::newRow("combining accent") << QStringLiteral("Zoe\u0308") << false;
+        QTest::newRow("Cyrillic") << QStringLiteral("иван") << false;
+    }
+    void caseKeepsSortKey()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, kept);
+        QCOMPARE(quillfen::caseKeepsSortKey(text), kept);
+        if (kept) {
+            std::string stored;
+            std::string shown;
+            appendSortKey(stored, text);
+            appendSortKey(shown, ProperCase(text));
+            QCOMPARE(QByteArray::fromStdString(stored), QByteArray::fromStdString(shown));
+        }
+    }
+
     // The lists ordered in the program equal what their selects give through
     // SQLite's sorter, on spellings the collation finds equal but the eye does
     // not (composed or not, ignorable characters), case, accents, ß and ss,
