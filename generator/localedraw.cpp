@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 namespace quillfen {
 
@@ -155,6 +156,27 @@ LocaleDraw::LocaleDraw(const LocaleCollection &locale, NamePart part, Gender gen
                 m_merged[p].add(sexed->at(i));
         m_merged[p].pad();
     }
+    // A sex's list where the collection also has names for both sexes
+    // (unisex first names, surnames that do not change, titles such as
+    // Dr.): the sex's own names, then the others not among them.
+    for (int p = 0; p < kLocaleParts; ++p) {
+        const auto &lists = locale.lists[size_t(p)];
+        for (int s = 1; s < kLocaleSexes; ++s) {
+            if (lists[0].isEmpty() || lists[size_t(s)].isEmpty())
+                continue;
+            PackedNames &both = m_withGeneric[p][s];
+            std::unordered_set<std::string_view> own;
+            for (std::int32_t i = 0; i < lists[size_t(s)].size(); ++i) {
+                both.add(lists[size_t(s)].at(i));
+                own.insert(lists[size_t(s)].at(i));
+            }
+            for (std::int32_t i = 0; i < lists[0].size(); ++i) {
+                if (!own.contains(lists[0].at(i)))
+                    both.add(lists[0].at(i));
+            }
+            both.pad();
+        }
+    }
     for (int p = 0; p < kLocaleParts; ++p)
         for (int s = 0; s < kLocaleSexes; ++s)
             m_resolved[p][s] = &resolve(LocalePart(p), LocaleSex(s));
@@ -238,6 +260,9 @@ void BlockText::grow(size_t needed)
 
 const PackedNames &LocaleDraw::resolve(LocalePart part, LocaleSex sex) const
 {
+    const PackedNames &withGeneric = m_withGeneric[size_t(part)][size_t(sex)];
+    if (!withGeneric.isEmpty())
+        return withGeneric;
     const PackedNames &own = m_locale.list(part, sex);
     if (!own.isEmpty())
         return own;

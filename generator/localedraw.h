@@ -49,8 +49,9 @@ struct LocaleName {
 //      then an index into the surname list for each {{lastName}} in it;
 //      then one index into the first-name list for each {{firstName}}, the
 //      middle name, the prefix and the suffix, as the pattern has them.
-// A list "of the sex" is that sex's list, else the generic one; without a
-// sex, the generic one, else the female list followed by the male one.
+// A list "of the sex" is that sex's list followed by the generic names not
+// in it, else the generic one; without a sex, the generic one, else the
+// female list followed by the male one.
 // Text made of pieces that each have PackedNames::kSlack readable bytes
 // after them, copied in whole blocks: a name of a few short pieces costs no
 // library call a piece. Holds kSlack spare bytes itself, so its own text may
@@ -121,6 +122,7 @@ private:
     LocaleSex m_sex = LocaleSex::Generic;
     // Lists merged for a draw without a sex, where only sexed ones exist.
     PackedNames m_merged[kLocaleParts];
+    PackedNames m_withGeneric[kLocaleParts][kLocaleSexes];
     // Each part's list for each sex, as list() resolves it.
     const PackedNames *m_resolved[kLocaleParts][kLocaleSexes] = {};
     std::unique_ptr<Patterns> m_names;

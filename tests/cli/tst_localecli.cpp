@@ -104,15 +104,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("names");
-        QTest::newRow("ja") << s({"--locale", "ja", "--seed", "1"}) << "村田 武雄|田代 京子|岡村 茜|長岡 雄太";
+        QTest::newRow("ja") << s({"--locale", "ja", "--seed", "1"}) << "村田 歩夢|田代 京子|岡村 莉子|長岡 颯";
         QTest::newRow("ru, female, middle name")
             << s({"--locale", "ru", "--gender", "female", "--middle", "name", "--seed", "2"})
             << "Валерия Рубеновна Рогова|Денисова Милица Васильевна|Рябова Октябрина Дмитриевна|Шашкова Юлия Архиповна";
         QTest::newRow("cs_CZ, male") << s({"--locale", "cs_CZ", "--gender", "male", "--seed", "3"})
-                                     << "Otmar Seidl|Marián Homola|Jindřich Kubíček|Redmond Holan";
+                                     << "Otokar Skala|Martin Horník|Jiří Kukla|Reginald Holec";
         QTest::newRow("en-us, middle initial") << s({"--locale", "en-us", "--middle", "initial", "--seed", "6"})
-                                               << "Carmelo C. Thiel|Vernice T. Schroeder|Maudie X. Sawayn|"
-                                                  "Bertha S. Brekke-Mitchell";
+                                               << "Clark F. Thiel|Mossie S. Schroeder|Prudence T. Sawayn|"
+                                                  "Brianne Q. Brekke-Mitchell";
         QTest::newRow("zh_CN, last names")
             << s({"--locale", "zh_CN", "--part", "last", "--seed", "4"}) << "韦|黎|章|蔡";
     }

@@ -45,6 +45,7 @@ public:
 Q_DECLARE_METATYPE(NamePart)
 Q_DECLARE_METATYPE(Gender)
 Q_DECLARE_METATYPE(MiddleName)
+Q_DECLARE_METATYPE(LocalePart)
 
 class TestLocaleDraw : public QObject
 {
@@ -73,19 +74,19 @@ private Q_SLOTS:
         QTest::addColumn<quint64>("seed");
         QTest::addColumn<QString>("names");
         QTest::newRow("ja") << "ja" << Gender::Both << MiddleName::None << false << quint64(1)
-                            << "村田 武雄|田代 京子|岡村 茜|長岡 雄太";
+                            << "村田 歩夢|田代 京子|岡村 莉子|長岡 颯";
         QTest::newRow("ru, female, middle name")
             << "ru" << Gender::Female << MiddleName::Name << false << quint64(2)
             << "Валерия Рубеновна Рогова|Денисова Милица Васильевна|Рябова Октябрина Дмитриевна|Шашкова Юлия Архиповна";
         QTest::newRow("cs_CZ, male") << "cs_CZ" << Gender::Male << MiddleName::None << false << quint64(3)
-                                     << "Otmar Seidl|Marián Homola|Jindřich Kubíček|Redmond Holan";
+                                     << "Otokar Skala|Martin Horník|Jiří Kukla|Reginald Holec";
         QTest::newRow("zh_CN") << "zh_CN" << Gender::Both << MiddleName::None << false << quint64(4)
-                               << "韦桂英|孟梓睿|蔡丽|乔静";
+                               << "韦伟祺|孟擎苍|蔡乙萍|乔靖琪";
         QTest::newRow("hu, titles") << "hu" << Gender::Both << MiddleName::None << true << quint64(5)
                                     << "Orbán Szofi|Lukács Sándor|Vörös Emma|Márton Tamara";
         QTest::newRow("en_US alias, middle initial")
             << "en_US" << Gender::Both << MiddleName::Initial << false << quint64(6)
-            << "Carmelo C. Thiel|Vernice T. Schroeder|Maudie X. Sawayn|Bertha S. Brekke-Mitchell";
+            << "Clark F. Thiel|Mossie S. Schroeder|Prudence T. Sawayn|Brianne Q. Brekke-Mitchell";
     }
     void golden()
     {
@@ -96,6 +97,45 @@ private Q_SLOTS:
         QFETCH(quint64, seed);
         QFETCH(QString, names);
         QCOMPARE(draw(code, NamePart::FirstAndLast, gender, middle, titles, seed, 4).join(QLatin1Char('|')), names);
+    }
+
+    // Names for both sexes are drawn for either sex too, beside the sex's
+    // own: unisex first names, surnames that do not change, shared titles.
+    void namesForBothSexes_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<LocalePart>("part");
+        QTest::addColumn<NamePart>("drawn");
+        QTest::addColumn<bool>("titles");
+        QTest::newRow("en first names") << "en" << LocalePart::First << NamePart::FirstOnly << false;
+        QTest::newRow("uk surnames") << "uk" << LocalePart::Last << NamePart::LastOnly << false;
+        QTest::newRow("cs_CZ surnames") << "cs_CZ" << LocalePart::Last << NamePart::LastOnly << false;
+        QTest::newRow("en titles") << "en" << LocalePart::Prefix << NamePart::FirstAndLast << true;
+    }
+    void namesForBothSexes()
+    {
+        QFETCH(QString, code);
+        QFETCH(LocalePart, part);
+        QFETCH(NamePart, drawn);
+        QFETCH(bool, titles);
+        const LocaleCollection locale = readLocaleCollection(kShipped, code);
+        const QSet<QString> shared = entries(locale.list(part, LocaleSex::Generic));
+        QVERIFY(!shared.isEmpty());
+        QVERIFY(!locale.list(part, LocaleSex::Female).isEmpty());
+        QSet<LocaleSex> sexesWithShared;
+        for (const Gender gender : {Gender::Female, Gender::Male}) {
+            LocaleDraw draw(locale, drawn, gender, MiddleName::None, titles);
+            SeededRandom random(5);
+            for (int i = 0; i < 5000; ++i) {
+                const LocaleName &name = draw.next(random);
+                const QString written = text(name.written);
+                const QString piece = drawn == NamePart::FirstAndLast ? written.section(QLatin1Char(' '), 0, 0)
+                                                                      : written;
+                if (shared.contains(piece))
+                    sexesWithShared.insert(name.sex);
+            }
+        }
+        QCOMPARE(sexesWithShared.size(), 2);
     }
 
     // The README's account of a seed, followed step by step by hand: ru,
@@ -150,9 +190,12 @@ private Q_SLOTS:
         const bool gendered = !locale.list(LocalePart::Last, LocaleSex::Female).isEmpty();
         QSet<QString> firstsOf[kLocaleSexes];
         QSet<QString> lastsOf[kLocaleSexes];
+        // A sex draws from its own names and those for both sexes.
         for (const LocaleSex sex : {LocaleSex::Generic, LocaleSex::Female, LocaleSex::Male}) {
-            firstsOf[int(sex)] = entries(locale.list(LocalePart::First, sex));
-            lastsOf[int(sex)] = entries(locale.list(LocalePart::Last, sex));
+            firstsOf[int(sex)] = entries(locale.list(LocalePart::First, sex))
+                                 + entries(locale.list(LocalePart::First, LocaleSex::Generic));
+            lastsOf[int(sex)] = entries(locale.list(LocalePart::Last, sex))
+                                + entries(locale.list(LocalePart::Last, LocaleSex::Generic));
         }
         LocaleDraw draw(locale, NamePart::FirstAndLast, gender, MiddleName::None, false);
         SeededRandom random(9);
