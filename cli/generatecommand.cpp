@@ -2,6 +2,7 @@
 
 #include "generator/censusweights.h"
 #include "cli/commandline.h"
+#include "cli/generaterun.h"
 #include "generator/drawpool.h"
 #include "platform/failure.h"
 #include "platform/filesystem.h"
@@ -20,11 +21,6 @@
 namespace quillfen {
 
 namespace {
-
-void printError(const QString &message)
-{
-    std::fprintf(stderr, "quillfen: %s\n", message.toLocal8Bit().constData());
-}
 
 struct LoadedList {
     bool used = false;
@@ -156,15 +152,8 @@ public:
             return 1;
         if (const int refused = check())
             return refused;
-        try {
-            draw();
-        } catch (const Failure &failure) {
-            printError(failure.description());
+        if (!drawReportingFailures([this] { draw(); }))
             return 1;
-        } catch (const std::bad_alloc &) {
-            printError(QStringLiteral("Out of memory"));
-            return 1;
-        }
         report();
         return m_made < m_count ? 1 : 0;
     }
@@ -229,11 +218,8 @@ private:
                            .arg(m_count));
             return 2;
         }
-        if (m_request.format == OutputFormat::Workbook && m_count > kWorkbookRows) {
-            printError(
-                QStringLiteral("A workbook holds at most %1 rows; %2 were asked for.").arg(kWorkbookRows).arg(m_count));
-            return 2;
-        }
+        if (const int refused = refuseTooManyRows(m_request, m_count))
+            return refused;
         return 0;
     }
 
@@ -247,21 +233,9 @@ private:
         m_made = m_count;
         const std::uint64_t lasts = m_last.pool.isEmpty() ? 1 : std::uint64_t(m_last.pool.distinctCount());
 
-        // Declared first, so that the writer, which writes into it, goes first.
-        std::unique_ptr<Output> output = m_request.output.isEmpty() || m_request.output == "-"
-                                             ? Output::standardOutput()
-                                             : Output::open(m_request.output, shownPath(m_request.output));
-        std::unique_ptr<NameWriter> writer;
-        if (m_request.format == OutputFormat::Workbook)
-            writer = makeWorkbookWriter(std::move(output), m_part, m_request.cells);
-        else if (m_request.format == OutputFormat::Csv)
-            writer = makeCsvWriter(*output, m_part, m_middle != MiddleName::None);
-        else if (m_request.format == OutputFormat::Jsonl)
-            writer = makeJsonlWriter(*output, m_part, knownGender());
-        else
-            writer = makeTextWriter(*output, m_part, m_request.crlf);
-
-        NameSink sink(*writer, m_counter, m_count, m_part, m_middle != MiddleName::None, lasts);
+        GenerateOutput out =
+            openGenerateOutput(m_request, m_part, m_middle != MiddleName::None, false, knownGender());
+        NameSink sink(*out.writer, m_counter, m_count, m_part, m_middle != MiddleName::None, lasts);
         if (ownDraw()) {
             const PartDraw firstDraw(m_first.pool, m_request.weighted ? &m_first.table : nullptr);
             const PartDraw lastDraw(m_last.pool, m_request.weighted ? &m_last.table : nullptr);
@@ -273,36 +247,19 @@ private:
             drawNames(random, m_first.pool, m_last.pool, m_count, sink);
         }
         sink.clearProgress();
-        // The workbook commits its own output when it closes.
-        writer->finish();
-        if (output)
-            output->commit();
+        out.finish();
     }
 
     void report() const
     {
-        if (m_made < m_count)
-            printError(QStringLiteral("Only %1 different names were made of the %2 asked for: %3 draws in a row "
-                                      "gave names made before.")
-                           .arg(m_made)
-                           .arg(m_count)
-                           .arg(kMostRepeatsInARow));
+        reportShortfall(m_made, m_count, kMostRepeatsInARow);
         if (m_request.stats)
             printStats();
     }
 
     void printStats() const
     {
-        const std::uint64_t distinct = m_counter ? m_counter->distinct() : m_made;
-        const bool atLeast = m_counter && m_counter->overflowed();
-        std::fprintf(stderr, "%-16s %llu\n", "names written:", static_cast<unsigned long long>(m_made));
-        std::fprintf(stderr, "%-16s %s%llu\n", "distinct names:", atLeast ? "at least " : "",
-                     static_cast<unsigned long long>(distinct));
-        if (atLeast)
-            std::fprintf(stderr, "%-16s at most %llu\n",
-                         "duplicates:", static_cast<unsigned long long>(m_made - distinct));
-        else
-            std::fprintf(stderr, "%-16s %llu\n", "duplicates:", static_cast<unsigned long long>(m_made - distinct));
+        printCounts(m_made, m_counter);
         if (m_request.weighted && !m_request.unique) {
             // What the weights make of this count; with a middle part, repeats
             // of the whole name are rarer still.

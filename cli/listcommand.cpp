@@ -1,6 +1,7 @@
 #include "cli/commandline.h"
 #include "platform/failure.h"
 #include "cli/generatecommand.h"
+#include "cli/generaterun.h"
 #include "namestore/namelistmodel.h"
 #include "export/namewriter.h"
 #include "export/output.h"
@@ -8,15 +9,6 @@
 #include <cstdio>
 
 namespace quillfen {
-
-namespace {
-
-void printError(const QString &message)
-{
-    std::fprintf(stderr, "quillfen: %s\n", message.toLocal8Bit().constData());
-}
-
-} // namespace
 
 int runList(const ListRequest &request, const QString &databaseFile)
 {

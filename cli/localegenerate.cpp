@@ -1,5 +1,6 @@
 #include "cli/commandline.h"
 #include "cli/generatecommand.h"
+#include "cli/generaterun.h"
 #include "cli/runstats.h"
 #include "export/namewriter.h"
 #include "export/output.h"
@@ -21,11 +22,6 @@
 namespace quillfen {
 
 namespace {
-
-void printError(const QString &message)
-{
-    std::fprintf(stderr, "quillfen: %s\n", message.toLocal8Bit().constData());
-}
 
 std::string_view genderWord(LocaleSex sex)
 {
@@ -78,26 +74,11 @@ public:
                            .arg(m_count));
             return 2;
         }
-        if (m_request.format == OutputFormat::Workbook && m_count > kWorkbookRows) {
-            printError(
-                QStringLiteral("A workbook holds at most %1 rows; %2 were asked for.").arg(kWorkbookRows).arg(m_count));
-            return 2;
-        }
-        try {
-            draw();
-        } catch (const Failure &failure) {
-            printError(failure.description());
+        if (const int refused = refuseTooManyRows(m_request, m_count))
+            return refused;
+        if (!drawReportingFailures([this] { draw(); }))
             return 1;
-        } catch (const std::bad_alloc &) {
-            printError(QStringLiteral("Out of memory"));
-            return 1;
-        }
-        if (m_made < m_count)
-            printError(QStringLiteral("Only %1 different names were made of the %2 asked for: %3 draws in a row "
-                                      "gave names made before.")
-                           .arg(m_made)
-                           .arg(m_count)
-                           .arg(mostRepeats()));
+        reportShortfall(m_made, m_count, mostRepeats());
         if (m_request.stats)
             printStats();
         return m_made < m_count ? 1 : 0;
@@ -121,25 +102,7 @@ private:
         if (m_request.stats && !m_request.unique)
             m_counter.emplace(~std::uint64_t(0));
 
-        // Declared first, so that the writer, which writes into it, goes first.
-        std::unique_ptr<Output> output = m_request.output.isEmpty()
-                                             ? Output::standardOutput()
-                                             : Output::open(m_request.output, shownPath(m_request.output));
-        std::unique_ptr<NameWriter> writer;
-        switch (m_request.format) {
-        case OutputFormat::Workbook:
-            writer = makeWorkbookWriter(std::move(output), m_part, m_request.cells);
-            break;
-        case OutputFormat::Csv:
-            writer = makeCsvWriterWithName(*output, m_part, m_middle != MiddleName::None);
-            break;
-        case OutputFormat::Jsonl:
-            writer = makeJsonlWriter(*output, m_part);
-            break;
-        case OutputFormat::Text:
-            writer = makeTextWriter(*output, m_part, m_request.crlf);
-            break;
-        }
+        GenerateOutput out = openGenerateOutput(m_request, m_part, m_middle != MiddleName::None, true, {});
 
         // --unique compares the names as written, so it is exact whatever
         // the lists hold twice.
@@ -158,26 +121,19 @@ private:
                 continue;
             }
             repeats = 0;
-            writer->writeName({name.first, name.middle, name.last, name.written, genderWord(name.sex), withMiddle});
+            out.writer->writeName({name.first, name.middle, name.last, name.written, genderWord(name.sex), withMiddle});
             if (m_counter)
                 m_counter->add(std::hash<std::string_view>()(name.written));
             progress.update(++m_made);
         }
         progress.clear();
-        // The workbook commits its own output when it closes.
-        writer->finish();
-        if (output)
-            output->commit();
+        out.finish();
     }
 
     void printStats() const
     {
-        const std::uint64_t distinct = m_counter ? m_counter->distinct() : m_made;
-        const bool atLeast = m_counter && m_counter->overflowed();
         const auto number = [](std::uint64_t n) { return static_cast<unsigned long long>(n); };
-        std::fprintf(stderr, "%-16s %llu\n", "names written:", number(m_made));
-        std::fprintf(stderr, "%-16s %s%llu\n", "distinct names:", atLeast ? "at least " : "", number(distinct));
-        std::fprintf(stderr, "%-16s %s%llu\n", "duplicates:", atLeast ? "at most " : "", number(m_made - distinct));
+        printCounts(m_made, m_counter);
         std::fprintf(stderr, "%-16s %llu\n", "seed:", number(m_seed));
         std::fprintf(stderr, "%-16s %s (%s, collection %s)\n", "locale:", m_locale.code.toLocal8Bit().constData(),
                      m_locale.title.toLocal8Bit().constData(), m_locale.collection.toLocal8Bit().constData());
