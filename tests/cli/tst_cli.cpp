@@ -32,21 +32,6 @@ void smallLists(DatabaseFolder &f)
     f.insert(QStringLiteral("user_firstname"), {QStringLiteral("mary ann"), QStringLiteral("o'NEIL")});
 }
 
-Run python(const QString &script, const QStringList &arguments)
-{
-    // Debian's own Python: the one with the packages that the set-up installs.
-    const QString debian = QStringLiteral("/usr/bin/python3");
-    QProcess process;
-    process.start(QFile::exists(debian) ? debian : QStringLiteral("python3"),
-                  QStringList{QStringLiteral("-c"), script} + arguments);
-    Run result;
-    if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit)
-        result.status = process.exitCode();
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
-}
-
 } // namespace
 
 class TestCli : public QObject

@@ -15,20 +15,6 @@ using namespace quillfen;
 
 namespace {
 
-Run python(const QString &script, const QStringList &arguments)
-{
-    const QString debian = QStringLiteral("/usr/bin/python3");
-    QProcess process;
-    process.start(QFile::exists(debian) ? debian : QStringLiteral("python3"),
-                  QStringList{QStringLiteral("-c"), script} + arguments);
-    Run result;
-    if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit)
-        result.status = process.exitCode();
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
-}
-
 QString firstLine(const QByteArray &bytes)
 {
     return QString::fromUtf8(bytes).section(QLatin1Char('\n'), 0, 0);

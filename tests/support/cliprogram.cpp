@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include <unistd.h>
@@ -97,6 +98,21 @@ QStringList s(std::initializer_list<const char *> texts)
     for (const char *text : texts)
         list << QString::fromUtf8(text);
     return list;
+}
+
+Run python(const QString &script, const QStringList &arguments)
+{
+    // Debian's own Python: the one with the packages that the set-up installs.
+    const QString debian = QStringLiteral("/usr/bin/python3");
+    QProcess process;
+    process.start(QFile::exists(debian) ? debian : QStringLiteral("python3"),
+                  QStringList{QStringLiteral("-c"), script} + arguments);
+    Run result;
+    if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit)
+        result.status = process.exitCode();
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
 }
 
 } // namespace quillfen

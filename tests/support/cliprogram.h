@@ -37,5 +37,7 @@ public:
 void writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 QStringList s(std::initializer_list<const char *> texts);
+// A Python script run with python3 -c, and its arguments.
+Run python(const QString &script, const QStringList &arguments);
 
 } // namespace quillfen
