@@ -31,14 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             __builtin_trap();
         break;
     }
-    case Command::Import:
-        if ((parsed.import.firstFiles.isEmpty() && parsed.import.lastFiles.isEmpty())
-            || parsed.import.firstFiles.contains(QByteArray()) || parsed.import.lastFiles.contains(QByteArray()))
+    case Command::Import: {
+        // Files, or a locale's collection instead of them.
+        const ImportRequest &i = parsed.import;
+        const bool files = !i.firstFiles.isEmpty() || !i.lastFiles.isEmpty();
+        if (files == !i.locale.isEmpty() || i.firstFiles.contains(QByteArray()) || i.lastFiles.contains(QByteArray()))
             __builtin_trap();
         break;
+    }
     case Command::List:
         if (parsed.list.source == NameSource::None)
             __builtin_trap();
+        break;
+    case Command::Locales:
         break;
     case Command::None:
         __builtin_trap();
