@@ -11,7 +11,6 @@
 #include "cli/runstats.h"
 #include "generator/seededgenerator.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -134,16 +133,10 @@ private:
 
 // One run of generate: load the lists, check the request against them,
 // open the writer and draw, then report.
-class GenerateRun
+class GenerateRun : private GenerateRunBase
 {
 public:
-    explicit GenerateRun(const GenerateRequest &request)
-        : m_request(request), m_part(request.part),
-          m_middle(request.part == NamePart::FirstAndLast ? request.middle : MiddleName::None),
-          m_count(std::uint64_t(request.count))
-    {
-        m_timer.start();
-    }
+    explicit GenerateRun(const GenerateRequest &request) : GenerateRunBase(request) { }
 
     // The exit status; every message is written to standard error.
     int run(const QString &databaseFile, const QString &figuresFallback)
@@ -276,11 +269,6 @@ private:
         std::fprintf(stderr, "%-16s %.3f s\n", "time:", double(m_timer.nsecsElapsed()) / 1e9);
     }
 
-    const GenerateRequest &m_request;
-    const NamePart m_part;
-    const MiddleName m_middle;
-    const std::uint64_t m_count;
-    QElapsedTimer m_timer;
     LoadedList m_first;
     LoadedList m_last;
     std::uint64_t m_possible = 0;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "cli/commandline.h"
 #include "export/namewriter.h"
 #include "export/output.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <cstdint>
@@ -14,13 +16,32 @@
 namespace quillfen {
 
 class DistinctCounter;
-struct GenerateRequest;
 
 // What a run of generate does alike on the built-in lists and on a locale's
 // collection: its messages, its output and writer, its failures, its counts.
 
 // "quillfen: <message>" on standard error.
 void printError(const QString &message);
+
+// What a run of either kind holds from the start: the request, the part and
+// middle drawn (a middle part only with full names), the count, the clock.
+class GenerateRunBase
+{
+protected:
+    explicit GenerateRunBase(const GenerateRequest &request)
+        : m_request(request), m_part(request.part),
+          m_middle(request.part == NamePart::FirstAndLast ? request.middle : MiddleName::None),
+          m_count(std::uint64_t(request.count))
+    {
+        m_timer.start();
+    }
+
+    const GenerateRequest &m_request;
+    const NamePart m_part;
+    const MiddleName m_middle;
+    const std::uint64_t m_count;
+    QElapsedTimer m_timer;
+};
 
 // 2 with a message when a workbook is asked for more rows than it holds,
 // else 0.

@@ -9,7 +9,6 @@
 #include "platform/failure.h"
 #include "platform/filesystem.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -32,16 +31,10 @@ std::string_view genderWord(LocaleSex sex)
 
 // One run of generate --locale: the same steps and messages as a run on the
 // built-in lists, over the locale's collection.
-class LocaleRun
+class LocaleRun : private GenerateRunBase
 {
 public:
-    explicit LocaleRun(const GenerateRequest &request)
-        : m_request(request), m_part(request.part),
-          m_middle(request.part == NamePart::FirstAndLast ? request.middle : MiddleName::None),
-          m_count(std::uint64_t(request.count))
-    {
-        m_timer.start();
-    }
+    explicit LocaleRun(const GenerateRequest &request) : GenerateRunBase(request) { }
 
     int run(const QString &localeDatabase)
     {
@@ -151,11 +144,6 @@ private:
         std::fprintf(stderr, "%-16s %.3f s\n", "time:", double(m_timer.nsecsElapsed()) / 1e9);
     }
 
-    const GenerateRequest &m_request;
-    const NamePart m_part;
-    const MiddleName m_middle;
-    const std::uint64_t m_count;
-    QElapsedTimer m_timer;
     LocaleCollection m_locale;
     std::optional<LocaleDraw> m_draw;
     std::uint64_t m_possible = 0;

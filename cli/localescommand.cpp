@@ -1,4 +1,5 @@
 #include "cli/generatecommand.h"
+#include "cli/generaterun.h"
 #include "export/output.h"
 #include "namestore/localestore.h"
 #include "platform/failure.h"
@@ -42,7 +43,7 @@ int runLocales(const QString &localeDatabase)
     try {
         rows = readLocaleSummaries(localeDatabase);
     } catch (const Failure &failure) {
-        std::fprintf(stderr, "quillfen: %s\n", failure.description().toLocal8Bit().constData());
+        printError(failure.description());
         return 1;
     }
     QList<QStringList> table{{QStringLiteral("code"), QStringLiteral("language"), QStringLiteral("country"),
@@ -74,7 +75,7 @@ int runLocales(const QString &localeDatabase)
     try {
         writeStandardOutput(out.toUtf8().toStdString());
     } catch (const Failure &failure) {
-        std::fprintf(stderr, "quillfen: %s\n", failure.description().toLocal8Bit().constData());
+        printError(failure.description());
         return 1;
     }
     return 0;
