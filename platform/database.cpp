@@ -172,13 +172,21 @@ void DbConnection::defineFunction(const char *name, QString (*function)(QStringV
         fail(rc);
 }
 
+// Runs a statement once and lets go of its parameters; a row it gives is
+// not read.
+void DbConnection::stepOnce(sqlite3_stmt *statement)
+{
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        fail(rc);
+}
+
 void DbConnection::execute(const char *sql)
 {
     sqlite3_stmt *statement = prepared(sql);
-    const int rc = sqlite3_step(statement);
-    sqlite3_reset(statement);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        fail(rc);
+    stepOnce(statement);
 }
 
 void DbConnection::execute(const char *sql, const QString &value)
@@ -186,10 +194,7 @@ void DbConnection::execute(const char *sql, const QString &value)
     sqlite3_stmt *statement = prepared(sql);
     const QByteArray utf8 = value.toUtf8();
     sqlite3_bind_text(statement, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(statement);
-    sqlite3_reset(statement);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        fail(rc);
+    stepOnce(statement);
 }
 
 void DbConnection::executeUtf8(const char *sql, std::string_view value)
@@ -203,11 +208,7 @@ void DbConnection::executeUtf8(const char *sql, std::span<const std::string_view
     int parameter = 0;
     for (const std::string_view value : values)
         sqlite3_bind_text(statement, ++parameter, value.data(), int(value.size()), SQLITE_STATIC);
-    const int rc = sqlite3_step(statement);
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        fail(rc);
+    stepOnce(statement);
 }
 
 void DbConnection::execute(const char *sql, std::initializer_list<DbValue> values)
@@ -221,11 +222,7 @@ void DbConnection::execute(const char *sql, std::initializer_list<DbValue> value
         else
             sqlite3_bind_int64(statement, parameter, std::get<std::int64_t>(value));
     }
-    const int rc = sqlite3_step(statement);
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        fail(rc);
+    stepOnce(statement);
 }
 
 void DbConnection::create(const QString &file, const QByteArray &script)

@@ -70,6 +70,8 @@ public:
     [[noreturn]] void fail(int code) const;
 
 private:
+    void stepOnce(sqlite3_stmt *statement);
+
     sqlite3 *m_db = nullptr;
     QString m_file;
     // Statements are kept for the life of the connection; imports run the
